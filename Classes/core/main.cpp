@@ -1,0 +1,1 @@
+// Native entry point of the game; filled in with the application delegate.

@@ -1,0 +1,155 @@
+#include "actions/ActionManager.h"
+
+#include <algorithm>
+
+#include "actions/Action.h"
+#include "nodes/Node.h"
+
+namespace engine {
+
+ActionManager::~ActionManager() { removeAllActions(); }
+
+ActionManager::Element* ActionManager::find(const Node* target) {
+    auto it = _byTarget.find(target);
+    return it == _byTarget.end() ? nullptr : it->second;
+}
+
+const ActionManager::Element* ActionManager::find(const Node* target) const {
+    auto it = _byTarget.find(target);
+    return it == _byTarget.end() ? nullptr : it->second;
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (!action || !target) return;
+    Element* e = find(target);
+    if (!e) {
+        e = new Element();
+        e->target = target;
+        e->paused = paused;
+        target->retain();  // a node with running actions stays alive until they end
+        _byTarget.emplace(target, e);
+        _order.push_back(e);
+    }
+    action->retain();
+    e->actions.push_back(action);
+    action->startWithTarget(target);
+}
+
+void ActionManager::detach(Element& e, std::size_t index) {
+    Action* a = e.actions[index];
+    e.actions.erase(e.actions.begin() + static_cast<std::ptrdiff_t>(index));
+    a->setTarget(nullptr);
+    a->release();
+}
+
+void ActionManager::dropIfEmpty(const Node* target) {
+    // While updating, empty elements are swept at the end of the pass instead.
+    if (_updating) return;
+    Element* e = find(target);
+    if (!e || !e->actions.empty()) return;
+    _byTarget.erase(target);
+    _order.erase(std::find(_order.begin(), _order.end(), e));
+    Node* node = e->target;
+    delete e;
+    node->release();
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action) return;
+    Node* target = action->getOriginalTarget();
+    Element* e = target ? find(target) : nullptr;
+    if (!e) return;
+    auto it = std::find(e->actions.begin(), e->actions.end(), action);
+    if (it == e->actions.end()) return;
+    detach(*e, static_cast<std::size_t>(it - e->actions.begin()));
+    dropIfEmpty(target);
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    Element* e = find(target);
+    if (!e) return;
+    while (!e->actions.empty()) detach(*e, e->actions.size() - 1);
+    dropIfEmpty(target);
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    Element* e = find(target);
+    if (!e) return;
+    for (std::size_t i = 0; i < e->actions.size(); ++i) {
+        if (e->actions[i]->getTag() == tag) {
+            detach(*e, i);
+            break;
+        }
+    }
+    dropIfEmpty(target);
+}
+
+void ActionManager::removeAllActions() {
+    std::vector<Node*> targets;
+    for (Element* e : _order) targets.push_back(e->target);
+    for (Node* t : targets) removeAllActionsFromTarget(t);
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    const Element* e = find(target);
+    if (!e) return nullptr;
+    for (Action* a : e->actions)
+        if (a->getTag() == tag) return a;
+    return nullptr;
+}
+
+std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    const Element* e = find(target);
+    return e ? e->actions.size() : 0;
+}
+
+void ActionManager::pauseTarget(Node* target) {
+    if (Element* e = find(target)) e->paused = true;
+}
+
+void ActionManager::resumeTarget(Node* target) {
+    if (Element* e = find(target)) e->paused = false;
+}
+
+void ActionManager::update(float dt) {
+    _updating = true;
+    // Snapshot both levels: steps may add or remove actions and targets.
+    std::vector<Node*> targets;
+    targets.reserve(_order.size());
+    for (Element* e : _order) {
+        e->target->retain();
+        targets.push_back(e->target);
+    }
+    std::vector<Action*> batch;
+    for (Node* target : targets) {
+        Element* e = find(target);
+        if (!e || e->paused || e->actions.empty()) continue;
+        batch.assign(e->actions.begin(), e->actions.end());
+        for (Action* a : batch) a->retain();
+        for (Action* a : batch) {
+            e = find(target);
+            if (!e || e->paused) break;
+            // Skip actions removed by an earlier step of this frame.
+            auto it = std::find(e->actions.begin(), e->actions.end(), a);
+            if (it == e->actions.end()) continue;
+            a->step(dt);
+            e = find(target);
+            if (!e) break;
+            it = std::find(e->actions.begin(), e->actions.end(), a);
+            if (it != e->actions.end() && a->isDone()) {
+                a->stop();
+                // stop() may itself have removed actions; look the action up again.
+                it = std::find(e->actions.begin(), e->actions.end(), a);
+                if (it != e->actions.end()) detach(*e, static_cast<std::size_t>(it - e->actions.begin()));
+            }
+        }
+        for (Action* a : batch) a->release();
+    }
+    _updating = false;
+    for (Node* t : targets) {
+        dropIfEmpty(t);
+        t->release();
+    }
+}
+
+}  // namespace engine

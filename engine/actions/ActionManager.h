@@ -1,0 +1,52 @@
+#pragma once
+// Runs the actions of every node. A node's actions are applied in the order they were
+// started, so where two write the same property the later one wins each frame.
+// Actions added during an update take their first step on the next update; actions
+// and targets may be removed from inside any action's step.
+
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Action;
+class Node;
+
+class ActionManager {
+public:
+    ActionManager() = default;
+    ~ActionManager();
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+
+    void addAction(Action* action, Node* target, bool paused);
+    void removeAction(Action* action);
+    void removeAllActionsFromTarget(Node* target);
+    void removeActionByTag(int tag, Node* target);
+    void removeAllActions();
+    Action* getActionByTag(int tag, const Node* target) const;
+    std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+
+    void update(float dt);
+
+private:
+    struct Element {
+        Node* target = nullptr;
+        std::vector<Action*> actions;
+        bool paused = false;
+    };
+    Element* find(const Node* target);
+    const Element* find(const Node* target) const;
+    void detach(Element& element, std::size_t index);
+    void dropIfEmpty(const Node* target);
+
+    // Targets in the order they first got an action: frames are deterministic.
+    std::vector<Element*> _order;
+    std::unordered_map<const Node*, Element*> _byTarget;
+    bool _updating = false;
+};
+
+}  // namespace engine

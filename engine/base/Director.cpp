@@ -1,0 +1,148 @@
+#include "base/Director.h"
+
+#include "actions/ActionManager.h"
+#include "base/Ref.h"
+#include "base/Scheduler.h"
+#include "events/EventDispatcher.h"
+#include "nodes/Scene.h"
+#include "nodes/Transition.h"
+#include "platform/GLView.h"
+
+namespace engine {
+
+namespace {
+Director* g_director = nullptr;
+
+void swapRetained(Scene*& slot, Scene* value) {
+    if (value) value->retain();
+    if (slot) slot->release();
+    slot = value;
+}
+}  // namespace
+
+Director* Director::getInstance() {
+    if (!g_director) g_director = new Director();
+    return g_director;
+}
+
+void Director::destroyInstance() {
+    delete g_director;
+    g_director = nullptr;
+}
+
+Director::Director() {
+    _scheduler = new Scheduler();
+    _actionManager = new ActionManager();
+    _scheduler->setActionManager(_actionManager);
+    _eventDispatcher = new EventDispatcher();
+}
+
+Director::~Director() {
+    // The director is being torn down: make getInstance() reach this one until we are done,
+    // since node clean-up talks to its managers.
+    g_director = this;
+    swapRetained(_nextScene, nullptr);
+    swapRetained(_afterTransition, nullptr);
+    if (_runningScene) {
+        Scene* scene = _runningScene;
+        if (scene->isRunning()) {
+            scene->onExitTransitionDidStart();
+            scene->onExit();
+        }
+        scene->cleanup();
+        _runningScene = nullptr;
+        scene->release();
+    }
+    AutoreleasePool::instance().drain();
+    _actionManager->removeAllActions();
+    _scheduler->unscheduleAll();
+    _eventDispatcher->removeAllEventListeners();
+    AutoreleasePool::instance().drain();
+    if (_view) _view->release();
+    delete _eventDispatcher;
+    delete _scheduler;
+    delete _actionManager;
+    AutoreleasePool::instance().drain();
+}
+
+void Director::setOpenGLView(GLView* view) {
+    if (view == _view) return;
+    if (view) view->retain();
+    if (_view) _view->release();
+    _view = view;
+}
+
+Size Director::getVisibleSize() const { return _view ? _view->getVisibleSize() : Size(1366.f, 768.f); }
+Vec2 Director::getVisibleOrigin() const { return _view ? _view->getVisibleOrigin() : Vec2::ZERO; }
+
+bool Director::isTransitioning() const { return dynamic_cast<TransitionScene*>(_runningScene) != nullptr; }
+
+void Director::setPending(Scene* scene) {
+    if (isTransitioning())
+        swapRetained(_afterTransition, scene);
+    else
+        swapRetained(_nextScene, scene);
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) return;
+    swapRetained(_nextScene, scene);
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene || scene == _runningScene) return;
+    if (!_runningScene && !_nextScene) {
+        runWithScene(scene);
+        return;
+    }
+    setPending(scene);
+}
+
+void Director::finishTransition(TransitionScene* transition) {
+    if (transition != _runningScene) return;
+    // The transition's own hand-over to its incoming scene wins over anything queued
+    // for after it; what was queued follows in the next frame.
+    swapRetained(_nextScene, transition->getInScene());
+}
+
+void Director::setNextScene() {
+    Scene* next = _nextScene;
+    _nextScene = nullptr;  // we own its reference now
+    bool runningIsTransition = isTransitioning();
+    bool nextIsTransition = dynamic_cast<TransitionScene*>(next) != nullptr;
+
+    if (_runningScene && !nextIsTransition) {
+        if (_runningScene->isRunning()) {
+            _runningScene->onExitTransitionDidStart();
+            _runningScene->onExit();
+        }
+        _runningScene->cleanup();
+    }
+    if (_runningScene) {
+        // Under a transition the outgoing scene stays alive, owned by the transition.
+        _runningScene->release();
+    }
+    _runningScene = next;
+    // A finishing transition has already entered its incoming scene.
+    if (!runningIsTransition || nextIsTransition) {
+        _runningScene->onEnter();
+        _runningScene->onEnterTransitionDidFinish();
+    }
+    if (!isTransitioning() && _afterTransition) {
+        _nextScene = _afterTransition;
+        _afterTransition = nullptr;
+    }
+    if (_sceneObserver) _sceneObserver(_runningScene);
+}
+
+void Director::mainLoop(float dt) {
+    if (!_animating) return;
+    _totalTime += dt;
+    ++_totalFrames;
+    _scheduler->update(dt);
+    // A change asked for during this frame (or a chain of them) happens now.
+    if (_nextScene) setNextScene();
+    AutoreleasePool::instance().drain();
+}
+
+}  // namespace engine

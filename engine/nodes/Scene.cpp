@@ -1,0 +1,24 @@
+#include "nodes/Scene.h"
+
+#include "base/Director.h"
+
+namespace engine {
+
+Scene* Scene::create() {
+    auto* s = new Scene();
+    if (s->init()) {
+        s->autorelease();
+        return s;
+    }
+    delete s;
+    return nullptr;
+}
+
+bool Scene::init() {
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    setContentSize(Director::getInstance()->getVisibleSize());
+    return true;
+}
+
+}  // namespace engine

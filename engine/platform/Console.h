@@ -1,0 +1,72 @@
+#pragma once
+// The engine's debug console: a line-based command server on 127.0.0.1 (never on an outside
+// interface), for poking at a running game from a terminal (`nc 127.0.0.1 PORT`).
+// Connections are served by one background thread; command callbacks run on that thread.
+// Command arguments are never logged: they may hold a password.
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace engine {
+
+class Console {
+public:
+    struct Command {
+        std::string name;
+        std::string help;
+        std::function<void(int fd, const std::string& args)> callback;
+    };
+
+    // Longest accepted line, without its newline; a client that sends more is dropped.
+    static constexpr std::size_t kMaxLineBytes = 4096;
+
+    static Console& getInstance();
+
+    Console();
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // Adds or replaces a command by name (an empty name is ignored).
+    void addCommand(const Command& command);
+    bool hasCommand(const std::string& name) const;
+
+    // Listens on 127.0.0.1:port (0 picks a free port; see port()). Stops a previous listener
+    // first. False when the port can't be opened.
+    bool listenOnTCP(int port);
+    // Closes the listener and every connection and joins the thread. Safe to call twice.
+    void stop();
+    bool isListening() const { return _port.load() >= 0; }
+    // The bound port, -1 when not listening.
+    int port() const { return _port.load(); }
+    // "address:port" of the listening socket as the kernel reports it; "" when not listening.
+    std::string boundAddress() const;
+
+    // Runs one line: the first word names the command, the rest after the single separating
+    // space is its args, unchanged. Replies go to fd when fd >= 0.
+    void dispatchLine(int fd, const std::string& line);
+    // Writes text to a client without raising SIGPIPE if it has gone.
+    static void reply(int fd, const std::string& text);
+
+    void log(const std::string& text);
+
+private:
+    void run(int listenFd, int wakeFd);
+    void helpCommand(int fd);
+
+    mutable std::mutex _commandsMutex;
+    std::map<std::string, Command> _commands;
+
+    std::mutex _lifeMutex;  // serialises listen / stop
+    std::thread _thread;
+    int _listenFd = -1;
+    int _wakeWrite = -1;  // a byte here tells the thread to finish
+    int _wakeRead = -1;
+    std::atomic<int> _port{-1};
+};
+
+}  // namespace engine

@@ -1,0 +1,390 @@
+#include "storage/UserDefault.h"
+
+#include "platform/FileUtils.h"
+#include "platform/Log.h"
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <system_error>
+
+namespace engine {
+
+struct UserDefault::Value {
+    Type type = Type::String;
+    int64_t i = 0;
+    double d = 0.0;
+    std::string s;
+};
+
+namespace {
+
+std::mutex g_instanceMutex;
+std::unique_ptr<UserDefault> g_instance;
+
+constexpr int kBusyTimeoutMs = 5000;
+
+bool exec(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        log::engine("UserDefault: '%s' failed: %s", sql, err ? err : sqlite3_errstr(rc));
+        sqlite3_free(err);
+        return false;
+    }
+    return true;
+}
+
+// Runs a one-row pragma and returns its first column, "" on failure.
+std::string pragmaText(sqlite3* db, const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    std::string result;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(stmt, 0);
+        if (text) result = reinterpret_cast<const char*>(text);
+    }
+    sqlite3_finalize(stmt);
+    return result;
+}
+
+bool parseDouble(const std::string& s, double& out) {
+    const char* begin = s.data();
+    const char* end = begin + s.size();
+    if (begin != end && *begin == '+') ++begin;
+    auto [ptr, ec] = std::from_chars(begin, end, out);
+    return ec == std::errc() && ptr == end && begin != end;
+}
+
+bool parseBool(const std::string& s, bool& out) {
+    if (s == "true" || s == "TRUE" || s == "True") return out = true, true;
+    if (s == "false" || s == "FALSE" || s == "False") return out = false, true;
+    double d;
+    if (!parseDouble(s, d) || std::isnan(d)) return false;
+    out = d != 0.0;
+    return true;
+}
+
+// Truncates toward zero and saturates at the int range; NaN has no integer value.
+bool doubleToInt(double d, int& out) {
+    if (std::isnan(d)) return false;
+    if (d >= static_cast<double>(std::numeric_limits<int>::max())) out = std::numeric_limits<int>::max();
+    else if (d <= static_cast<double>(std::numeric_limits<int>::min())) out = std::numeric_limits<int>::min();
+    else out = static_cast<int>(d);
+    return true;
+}
+
+int saturateInt(int64_t v) {
+    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+template <class T>
+std::string shortest(T v) {
+    char buf[64];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, ptr) : std::string();
+}
+
+}  // namespace
+
+UserDefault* UserDefault::getInstance() {
+    std::lock_guard lock(g_instanceMutex);
+    if (!g_instance) g_instance.reset(new UserDefault());
+    return g_instance.get();
+}
+
+void UserDefault::destroyInstance() {
+    std::lock_guard lock(g_instanceMutex);
+    g_instance.reset();
+}
+
+std::string UserDefault::getFilePath() {
+    return FileUtils::getInstance().getWritablePath() + "UserDefault.sqlite";
+}
+
+UserDefault::UserDefault() {
+    const std::string path = getFilePath();
+    if (!openFile(path)) {
+        log::engine("UserDefault: cannot use %s, settings will not be saved this session", path.c_str());
+        if (!openMemory()) log::engine("UserDefault: no in-memory database either, every read gives its default");
+    }
+}
+
+UserDefault::~UserDefault() { close(); }
+
+bool UserDefault::openFile(const std::string& path) {
+    int rc = sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        log::engine("UserDefault: open failed: %s", _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc));
+        close();
+        return false;
+    }
+    sqlite3_busy_timeout(_db, kBusyTimeoutMs);
+    // A damaged or foreign file fails one of these, so it is caught here rather than on the
+    // first read in the middle of a game.
+    std::string mode = pragmaText(_db, "PRAGMA journal_mode=WAL");
+    if (mode.empty()) {
+        log::engine("UserDefault: not a usable database: %s", sqlite3_errmsg(_db));
+        close();
+        return false;
+    }
+    if (mode != "wal") log::engine("UserDefault: journal mode is %s, not wal", mode.c_str());
+    if (!exec(_db, "PRAGMA synchronous=FULL") ||
+        !exec(_db, "CREATE TABLE IF NOT EXISTS data (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)")) {
+        close();
+        return false;
+    }
+    std::string check = pragmaText(_db, "PRAGMA quick_check");
+    if (check != "ok") {
+        log::engine("UserDefault: integrity check failed: %s", check.empty() ? sqlite3_errmsg(_db) : check.c_str());
+        close();
+        return false;
+    }
+    if (!prepare()) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool UserDefault::openMemory() {
+    if (sqlite3_open_v2(":memory:", &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK ||
+        !exec(_db, "CREATE TABLE data (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)") || !prepare()) {
+        close();
+        return false;
+    }
+    _inMemory = true;
+    return true;
+}
+
+bool UserDefault::prepare() {
+    const char* sqls[] = {
+        "SELECT type, value FROM data WHERE key = ?1",
+        "INSERT OR REPLACE INTO data (key, type, value) VALUES (?1, ?2, ?3)",
+        "DELETE FROM data WHERE key = ?1",
+    };
+    sqlite3_stmt** stmts[] = {&_select, &_upsert, &_delete};
+    for (int i = 0; i < 3; ++i) {
+        if (sqlite3_prepare_v3(_db, sqls[i], -1, SQLITE_PREPARE_PERSISTENT, stmts[i], nullptr) != SQLITE_OK) {
+            log::engine("UserDefault: prepare failed: %s", sqlite3_errmsg(_db));
+            return false;
+        }
+    }
+    return true;
+}
+
+void UserDefault::close() {
+    for (sqlite3_stmt** stmt : {&_select, &_upsert, &_delete}) {
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+    }
+    if (_db) sqlite3_close_v2(_db);
+    _db = nullptr;
+}
+
+bool UserDefault::read(const char* key, Value& out) {
+    if (!key || !_select) return false;
+    sqlite3_bind_text(_select, 1, key, -1, SQLITE_STATIC);
+    bool found = false;
+    int rc = sqlite3_step(_select);
+    if (rc == SQLITE_ROW) {
+        found = true;
+        const int stored = sqlite3_column_int(_select, 0);
+        const bool integral = stored == static_cast<int>(Type::Bool) || stored == static_cast<int>(Type::Integer);
+        const bool real = stored == static_cast<int>(Type::Float) || stored == static_cast<int>(Type::Double);
+        // The value's own storage class wins over the type column, which only refines it
+        // (bool vs int, float vs double).
+        switch (sqlite3_column_type(_select, 1)) {
+            case SQLITE_INTEGER:
+                out.type = integral ? static_cast<Type>(stored) : Type::Integer;
+                out.i = sqlite3_column_int64(_select, 1);
+                break;
+            case SQLITE_FLOAT:
+                out.type = real ? static_cast<Type>(stored) : Type::Double;
+                out.d = sqlite3_column_double(_select, 1);
+                break;
+            case SQLITE_NULL:
+                // SQLite stores a bound NaN as NULL.
+                out.type = real ? static_cast<Type>(stored) : Type::Double;
+                out.d = std::numeric_limits<double>::quiet_NaN();
+                found = real;
+                break;
+            default: {
+                out.type = Type::String;
+                const unsigned char* text = sqlite3_column_text(_select, 1);
+                const int size = sqlite3_column_bytes(_select, 1);
+                if (text) out.s.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+            }
+        }
+    } else if (rc != SQLITE_DONE) {
+        log::engine("UserDefault: read failed: %s", sqlite3_errmsg(_db));
+    }
+    sqlite3_reset(_select);
+    sqlite3_clear_bindings(_select);
+    return found;
+}
+
+void UserDefault::write(const char* key, Type type, const Value& value) {
+    if (!key || !_upsert) return;
+    sqlite3_bind_text(_upsert, 1, key, -1, SQLITE_STATIC);
+    sqlite3_bind_int(_upsert, 2, static_cast<int>(type));
+    switch (type) {
+        case Type::Bool:
+        case Type::Integer: sqlite3_bind_int64(_upsert, 3, value.i); break;
+        case Type::Float:
+        case Type::Double: sqlite3_bind_double(_upsert, 3, value.d); break;
+        case Type::String:
+            sqlite3_bind_text64(_upsert, 3, value.s.data(), value.s.size(), SQLITE_STATIC, SQLITE_UTF8);
+            break;
+    }
+    int rc = sqlite3_step(_upsert);
+    // The key is outside input and may be private: never in the log.
+    if (rc != SQLITE_DONE) log::engine("UserDefault: write failed: %s", sqlite3_errmsg(_db));
+    sqlite3_reset(_upsert);
+    sqlite3_clear_bindings(_upsert);
+}
+
+bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
+    std::lock_guard lock(_mutex);
+    Value v;
+    if (!read(key, v)) return defaultValue;
+    switch (v.type) {
+        case Type::Bool:
+        case Type::Integer: return v.i != 0;
+        case Type::Float:
+        case Type::Double: return std::isnan(v.d) ? defaultValue : v.d != 0.0;
+        case Type::String: {
+            bool b;
+            return parseBool(v.s, b) ? b : defaultValue;
+        }
+    }
+    return defaultValue;
+}
+
+int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
+    std::lock_guard lock(_mutex);
+    Value v;
+    if (!read(key, v)) return defaultValue;
+    int out = defaultValue;
+    switch (v.type) {
+        case Type::Bool:
+        case Type::Integer: return saturateInt(v.i);
+        case Type::Float:
+        case Type::Double: return doubleToInt(v.d, out) ? out : defaultValue;
+        case Type::String: {
+            bool b;
+            if (v.s == "true" || v.s == "false") return parseBool(v.s, b) && b ? 1 : 0;
+            double d;
+            return parseDouble(v.s, d) && doubleToInt(d, out) ? out : defaultValue;
+        }
+    }
+    return defaultValue;
+}
+
+double UserDefault::getDoubleForKey(const char* key, double defaultValue) {
+    std::lock_guard lock(_mutex);
+    Value v;
+    if (!read(key, v)) return defaultValue;
+    switch (v.type) {
+        case Type::Bool:
+        case Type::Integer: return static_cast<double>(v.i);
+        case Type::Float:
+        case Type::Double: return v.d;
+        case Type::String: {
+            double d;
+            return parseDouble(v.s, d) ? d : defaultValue;
+        }
+    }
+    return defaultValue;
+}
+
+float UserDefault::getFloatForKey(const char* key, float defaultValue) {
+    std::lock_guard lock(_mutex);
+    Value v;
+    if (!read(key, v)) return defaultValue;
+    // A float goes in as the exact double of itself, so it comes back unchanged.
+    switch (v.type) {
+        case Type::Bool:
+        case Type::Integer: return static_cast<float>(v.i);
+        case Type::Float:
+        case Type::Double: return static_cast<float>(v.d);
+        case Type::String: {
+            double d;
+            return parseDouble(v.s, d) ? static_cast<float>(d) : defaultValue;
+        }
+    }
+    return defaultValue;
+}
+
+std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue) {
+    std::lock_guard lock(_mutex);
+    Value v;
+    if (!read(key, v)) return defaultValue;
+    switch (v.type) {
+        case Type::Bool: return v.i != 0 ? "true" : "false";
+        case Type::Integer: return std::to_string(v.i);
+        case Type::Float: return shortest(static_cast<float>(v.d));
+        case Type::Double: return shortest(v.d);
+        case Type::String: return v.s;
+    }
+    return defaultValue;
+}
+
+void UserDefault::setBoolForKey(const char* key, bool value) {
+    std::lock_guard lock(_mutex);
+    Value v;
+    v.i = value ? 1 : 0;
+    write(key, Type::Bool, v);
+}
+
+void UserDefault::setIntegerForKey(const char* key, int value) {
+    std::lock_guard lock(_mutex);
+    Value v;
+    v.i = value;
+    write(key, Type::Integer, v);
+}
+
+void UserDefault::setFloatForKey(const char* key, float value) {
+    std::lock_guard lock(_mutex);
+    Value v;
+    v.d = value;
+    write(key, Type::Float, v);
+}
+
+void UserDefault::setDoubleForKey(const char* key, double value) {
+    std::lock_guard lock(_mutex);
+    Value v;
+    v.d = value;
+    write(key, Type::Double, v);
+}
+
+void UserDefault::setStringForKey(const char* key, const std::string& value) {
+    std::lock_guard lock(_mutex);
+    Value v;
+    v.s = value;
+    write(key, Type::String, v);
+}
+
+void UserDefault::deleteValueForKey(const char* key) {
+    std::lock_guard lock(_mutex);
+    if (!key || !_delete) return;
+    sqlite3_bind_text(_delete, 1, key, -1, SQLITE_STATIC);
+    if (sqlite3_step(_delete) != SQLITE_DONE) log::engine("UserDefault: delete failed: %s", sqlite3_errmsg(_db));
+    sqlite3_reset(_delete);
+    sqlite3_clear_bindings(_delete);
+}
+
+bool UserDefault::hasKey(const char* key) {
+    std::lock_guard lock(_mutex);
+    Value v;
+    return read(key, v);
+}
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+// The game's persistent key-value settings, kept in SQLite in the writable folder.
+// Every set call is committed (WAL, synchronous=FULL) before it returns, so a write that
+// returned survives the process being killed at any moment. If the file can't be opened
+// or is damaged, the store logs it and runs from memory so the game still plays.
+
+#include <mutex>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class UserDefault {
+public:
+    // Opens the store on first use.
+    static UserDefault* getInstance();
+    // Closes the store; the next getInstance() opens it again (at the current path).
+    static void destroyInstance();
+    // getWritablePath() + "UserDefault.sqlite".
+    static std::string getFilePath();
+
+    UserDefault(const UserDefault&) = delete;
+    UserDefault& operator=(const UserDefault&) = delete;
+    ~UserDefault();
+
+    // Absent keys (and a null key) give the default. A value stored with another type is
+    // converted: numbers to bool are "nonzero", strings are parsed ("true"/"false" or a
+    // number), numbers to strings are printed; a string that doesn't parse gives the default.
+    bool getBoolForKey(const char* key, bool defaultValue = false);
+    int getIntegerForKey(const char* key, int defaultValue = 0);
+    float getFloatForKey(const char* key, float defaultValue = 0.f);
+    double getDoubleForKey(const char* key, double defaultValue = 0.0);
+    std::string getStringForKey(const char* key, const std::string& defaultValue = "");
+
+    void setBoolForKey(const char* key, bool value);
+    void setIntegerForKey(const char* key, int value);
+    void setFloatForKey(const char* key, float value);
+    void setDoubleForKey(const char* key, double value);
+    void setStringForKey(const char* key, const std::string& value);
+
+    void deleteValueForKey(const char* key);
+    bool hasKey(const char* key);
+    // Nothing to do: every write is already committed.
+    void flush() {}
+
+    // True when the store fell back to memory (nothing will persist).
+    bool isInMemory() const { return _inMemory; }
+
+private:
+    enum class Type : int { Bool = 1, Integer = 2, Float = 3, Double = 4, String = 5 };
+    struct Value;
+
+    UserDefault();
+    bool openFile(const std::string& path);
+    bool openMemory();
+    bool prepare();
+    void close();
+    bool read(const char* key, Value& out);
+    void write(const char* key, Type type, const Value& value);
+
+    std::mutex _mutex;
+    sqlite3* _db = nullptr;
+    sqlite3_stmt* _select = nullptr;
+    sqlite3_stmt* _upsert = nullptr;
+    sqlite3_stmt* _delete = nullptr;
+    bool _inMemory = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,2 @@
+// Placeholder host entry; the runner comes next.
+int main() { return 0; }

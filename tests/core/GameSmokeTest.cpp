@@ -1,0 +1,2 @@
+#include <gtest/gtest.h>
+TEST(GameSmoke, Links) { SUCCEED(); }

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "platform/Log.h"
+
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace engine;
+using log::Entry;
+using log::Priority;
+
+namespace {
+
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log::setEchoToStderr(false);
+        log::clearCaptured();
+        log::startCapture();
+    }
+    void TearDown() override {
+        log::stopCapture();
+        log::clearCaptured();
+        log::setEchoToStderr(true);
+    }
+};
+
+struct PriorityCase {
+    Priority priority;
+    const char* line;  // as echoed to stderr
+};
+
+class LogPriorityTest : public LogTest, public ::testing::WithParamInterface<PriorityCase> {};
+
+TEST_P(LogPriorityTest, PlatformLineCarriesThePriorityLetter) {
+    const PriorityCase& c = GetParam();
+    log::setEchoToStderr(true);
+    ::testing::internal::CaptureStderr();
+    log::android(c.priority, "Game", "score %d of %s", 7, "ten");
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, std::string(c.line) + "\n");
+
+    auto entries = log::captured();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].channel, Entry::Channel::Platform);
+    EXPECT_EQ(entries[0].priority, c.priority);
+    EXPECT_EQ(entries[0].tag, "Game");
+    EXPECT_EQ(entries[0].text, "score 7 of ten");
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, LogPriorityTest,
+                         ::testing::Values(PriorityCase{Priority::Verbose, "V/Game: score 7 of ten"},
+                                           PriorityCase{Priority::Debug, "D/Game: score 7 of ten"},
+                                           PriorityCase{Priority::Info, "I/Game: score 7 of ten"},
+                                           PriorityCase{Priority::Warn, "W/Game: score 7 of ten"},
+                                           PriorityCase{Priority::Error, "E/Game: score 7 of ten"}));
+
+TEST_F(LogTest, ChannelsAreKeptApartInOrder) {
+    log::engine("loaded %u textures", 3u);
+    log::androidWrite(Priority::Warn, "Ads", "100% literal %s");  // no formatting on this path
+    log::console("console says hi");
+
+    auto entries = log::captured();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].channel, Entry::Channel::Engine);
+    EXPECT_EQ(entries[0].text, "loaded 3 textures");
+    EXPECT_EQ(entries[1].channel, Entry::Channel::Platform);
+    EXPECT_EQ(entries[1].tag, "Ads");
+    EXPECT_EQ(entries[1].text, "100% literal %s");
+    EXPECT_EQ(entries[2].channel, Entry::Channel::Console);
+    EXPECT_EQ(entries[2].text, "console says hi");
+}
+
+TEST_F(LogTest, EchoOffKeepsStderrQuiet) {
+    ::testing::internal::CaptureStderr();
+    log::engine("quiet");
+    log::android(Priority::Error, "T", "quiet");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(log::captured().size(), 2u);
+}
+
+TEST_F(LogTest, NothingIsCapturedOutsideACapture) {
+    log::stopCapture();
+    log::engine("dropped");
+    log::startCapture();
+    log::engine("kept");
+    auto entries = log::captured();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].text, "kept");
+
+    log::clearCaptured();
+    EXPECT_TRUE(log::captured().empty());
+}
+
+TEST_F(LogTest, LongTextIsCutAtTheBufferSize) {
+    const std::string big(log::kMaxLineBytes + 500, 'x');
+    log::engine("%s", big.c_str());
+    log::android(Priority::Info, "T", "%s!", big.c_str());
+    log::androidWrite(Priority::Info, "T", big);
+
+    auto entries = log::captured();
+    ASSERT_EQ(entries.size(), 3u);
+    for (const Entry& e : entries) EXPECT_EQ(e.text, std::string(log::kMaxLineBytes, 'x'));
+}
+
+TEST_F(LogTest, FormatErrorWritesTheFixedLine) {
+    // A lone surrogate can't be converted to a multibyte string in any locale.
+    const wchar_t bad[] = {static_cast<wchar_t>(0xD800), 0};
+    log::engine("name %ls", bad);
+    log::android(Priority::Error, "T", "name %ls", bad);
+
+    auto entries = log::captured();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].text, "log: format error");
+    EXPECT_EQ(entries[1].text, "log: format error");
+}
+
+TEST_F(LogTest, LinesFromManyThreadsArriveWhole) {
+    constexpr int kThreads = 8;
+    constexpr int kLines = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i) log::android(Priority::Debug, "T", "thread %d line %d", t, i);
+        });
+    for (auto& th : threads) th.join();
+
+    auto entries = log::captured();
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(kThreads * kLines));
+    // Each thread's lines are whole and in that thread's order.
+    std::vector<int> next(kThreads, 0);
+    for (const Entry& e : entries) {
+        int t = -1, i = -1;
+        ASSERT_EQ(std::sscanf(e.text.c_str(), "thread %d line %d", &t, &i), 2) << e.text;
+        ASSERT_GE(t, 0);
+        ASSERT_LT(t, kThreads);
+        EXPECT_EQ(i, next[t]++);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+// Shared test support; the harness lands here.
+namespace testsupport {}
