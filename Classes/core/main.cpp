@@ -1,1 +1,16 @@
-// Native entry point of the game; filled in with the application delegate.
+// The game's native entry point: the engine's library-load hook calls it once.
+
+#include <memory>
+
+#include "core/AppDelegate.h"
+#include "platform/Log.h"
+
+namespace {
+// The delegate lives until the process ends.
+std::unique_ptr<AppDelegate> g_appDelegate;
+}  // namespace
+
+extern "C" void engine_application_main(void* /*hostEnv*/) {
+    engine::log::android(engine::log::Priority::Debug, "main", "engine_application_main");
+    g_appDelegate = std::make_unique<AppDelegate>();
+}

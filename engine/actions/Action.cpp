@@ -6,9 +6,17 @@ namespace engine {
 
 void Action::startWithTarget(Node* target) {
     _originalTarget = _target = target;
+    ++_starts;
 }
 
 void Action::stop() { _target = nullptr; }
+
+void FiniteTimeAction::advanceTo(double seconds, bool finished) {
+    if (finished || _duration <= 0.f)
+        update(1.f);
+    else
+        update(static_cast<float>(seconds / _duration));
+}
 
 void ActionInterval::startWithTarget(Node* target) {
     Action::startWithTarget(target);
@@ -23,16 +31,15 @@ void ActionInterval::step(float dt) {
     } else {
         _elapsed += dt;
     }
-    float t;
-    if (_duration <= 0.f || _elapsed >= _duration - kTimeEpsilon)
-        t = 1.f;
+    if (isDone())
+        advanceTo(std::max(0.f, _duration), true);
     else
-        t = static_cast<float>(std::clamp(_elapsed / _duration, 0.0, 1.0));
-    update(t);
+        advanceTo(std::clamp(_elapsed, 0.0, static_cast<double>(_duration)), false);
 }
 
 bool ActionInterval::isDone() const {
-    return _duration <= 0.f ? !_firstTick : _elapsed >= _duration - kTimeEpsilon;
+    if (_firstTick) return false;
+    return _duration <= 0.f || _elapsed >= _duration - kTimeEpsilon;
 }
 
 void ActionInstant::startWithTarget(Node* target) {

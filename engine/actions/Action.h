@@ -16,6 +16,7 @@ public:
 
     virtual void startWithTarget(Node* target);
     // Called when the action finishes or is removed; afterwards getTarget() is null.
+    // Composites stop their running inner actions too, so a stopped action never steps on.
     virtual void stop();
     virtual void step(float dt) = 0;
     // t in [0, 1]; easing may pass values outside while overshooting.
@@ -31,15 +32,30 @@ public:
 
 protected:
     Action() = default;
+    // After running an inner action, a composite checks that the inner step (a callback)
+    // neither stopped nor restarted it before it goes on.
+    unsigned startCount() const { return _starts; }
+    bool interrupted(unsigned startsBefore) const { return !_target || _starts != startsBefore; }
+
     Node* _target = nullptr;
     Node* _originalTarget = nullptr;
     int _tag = INVALID_TAG;
+
+private:
+    unsigned _starts = 0;
 };
 
 class FiniteTimeAction : public Action {
 public:
     float getDuration() const { return _duration; }
     void setDuration(float d) { _duration = d; }
+
+    // Puts the action `seconds` after its start; `finished` marks the call that must
+    // land on the end value (it is update(1) for a leaf). Composites drive their inner
+    // actions through this, so their boundaries are found in seconds (double) rather
+    // than from a float fraction of a long total. Under easing `seconds` may lie
+    // outside [0, duration].
+    virtual void advanceTo(double seconds, bool finished);
 
 protected:
     float _duration = 0.f;

@@ -4,6 +4,7 @@
 
 #include "actions/Action.h"
 #include "nodes/Node.h"
+#include "platform/Log.h"
 
 namespace engine {
 
@@ -19,8 +20,24 @@ const ActionManager::Element* ActionManager::find(const Node* target) const {
     return it == _byTarget.end() ? nullptr : it->second;
 }
 
+bool ActionManager::isListed(const Action* action) const {
+    const Element* e = find(action->getOriginalTarget());
+    return e && std::find(e->actions.begin(), e->actions.end(), action) != e->actions.end();
+}
+
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
+    RefPtr<Action> hold(action);  // removal below may drop the last other reference
+    if (action->getTarget()) {
+        // An action runs on one target at a time: running it again restarts it (it takes
+        // its first step on the next update). An inner action of a running composite
+        // belongs to that composite and cannot be taken over.
+        if (!isListed(action)) {
+            log::engine("runAction: action is part of a running composite; ignored");
+            return;
+        }
+        removeAction(action);
+    }
     Element* e = find(target);
     if (!e) {
         e = new Element();
@@ -38,6 +55,9 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 void ActionManager::detach(Element& e, std::size_t index) {
     Action* a = e.actions[index];
     e.actions.erase(e.actions.begin() + static_cast<std::ptrdiff_t>(index));
+    // A removed composite must stop its inner actions too, or a nested sequence whose
+    // callback stopped everything would run its remaining steps.
+    if (a->getTarget()) a->stop();
     a->setTarget(nullptr);
     a->release();
 }

@@ -2,7 +2,8 @@
 // Runs the actions of every node. A node's actions are applied in the order they were
 // started, so where two write the same property the later one wins each frame.
 // Actions added during an update take their first step on the next update; actions
-// and targets may be removed from inside any action's step.
+// and targets may be removed from inside any action's step. Removing an action stops
+// it; adding one that is already running restarts it.
 
 #include <cstddef>
 #include <unordered_map>
@@ -39,6 +40,7 @@ private:
         bool paused = false;
     };
     Element* find(const Node* target);
+    bool isListed(const Action* action) const;
     const Element* find(const Node* target) const;
     void detach(Element& element, std::size_t index);
     void dropIfEmpty(const Node* target);

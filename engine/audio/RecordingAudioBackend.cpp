@@ -108,8 +108,12 @@ void RecordingAudioBackend::setBackgroundMusicVolume(float volume) {
 }
 
 void RecordingAudioBackend::end() {
+    // Like a real mixer closing its device: all sound stops and loaded data is released.
     for (auto& [id, state] : _effects) state = EffectState::Stopped;
     _musicState = MusicState::Stopped;
+    _musicPath.clear();
+    _musicLoop = false;
+    _preloaded.clear();
     record(AudioEvent::Kind::End);
 }
 

@@ -18,6 +18,31 @@ void swapRetained(Scene*& slot, Scene* value) {
     if (slot) slot->release();
     slot = value;
 }
+
+// A requested scene overruled before it ever ran is finished with. What it set up when it
+// was made (actions, timers, listeners) retains it, so it must be stopped to be freed;
+// scenes that live on (running, or the replacement, or what the replacement shows) are kept.
+void discardUnstarted(Scene* old, Scene* replacement, Scene* running) {
+    auto* next = dynamic_cast<TransitionScene*>(replacement);
+    auto livesOn = [&](Scene* s) {
+        return s == replacement || s == running || s->isRunning() || (next && next->getInScene() == s);
+    };
+    if (!old || livesOn(old)) return;
+    if (auto* t = dynamic_cast<TransitionScene*>(old)) {
+        // Not its own cleanup(): that also stops its outgoing scene, which is still running.
+        t->Scene::cleanup();
+        if (Scene* in = t->getInScene(); in && !livesOn(in)) in->cleanup();
+    } else {
+        old->cleanup();
+    }
+}
+
+// Puts `scene` in a request slot, discarding what it overrules.
+void request(Scene*& slot, Scene* scene, Scene* running) {
+    RefPtr<Scene> old(slot);
+    swapRetained(slot, scene);
+    discardUnstarted(old.get(), scene, running);
+}
 }  // namespace
 
 Director* Director::getInstance() {
@@ -45,11 +70,22 @@ Director::~Director() {
     swapRetained(_afterTransition, nullptr);
     if (_runningScene) {
         Scene* scene = _runningScene;
+        // Mid-transition the incoming scene runs too, and only the transition's end would
+        // exit it; stop it here like the running scene.
+        auto* transition = dynamic_cast<TransitionScene*>(scene);
+        Scene* incoming = transition ? transition->getInScene() : nullptr;
         if (scene->isRunning()) {
             scene->onExitTransitionDidStart();
             scene->onExit();
         }
         scene->cleanup();
+        if (incoming) {
+            if (incoming->isRunning()) {
+                incoming->onExitTransitionDidStart();
+                incoming->onExit();
+            }
+            incoming->cleanup();
+        }
         _runningScene = nullptr;
         scene->release();
     }
@@ -78,15 +114,12 @@ Vec2 Director::getVisibleOrigin() const { return _view ? _view->getVisibleOrigin
 bool Director::isTransitioning() const { return dynamic_cast<TransitionScene*>(_runningScene) != nullptr; }
 
 void Director::setPending(Scene* scene) {
-    if (isTransitioning())
-        swapRetained(_afterTransition, scene);
-    else
-        swapRetained(_nextScene, scene);
+    request(isTransitioning() ? _afterTransition : _nextScene, scene, _runningScene);
 }
 
 void Director::runWithScene(Scene* scene) {
     if (!scene) return;
-    swapRetained(_nextScene, scene);
+    request(_nextScene, scene, _runningScene);
 }
 
 void Director::replaceScene(Scene* scene) {

@@ -5,6 +5,10 @@
 // (began returns true) alone gets its moves and end; with swallowing on, no later
 // listener sees the touch. Keys go to every listener. Nothing is delivered while a
 // scene transition runs.
+//
+// The dispatcher retains its listeners and, for scene-graph listeners, their nodes
+// (as the scheduler and the action manager retain their targets): a node's cleanup()
+// removes its listeners. Serving order is worked out at each dispatch from the tree.
 
 #include <vector>
 
@@ -44,6 +48,9 @@ public:
     void dispatchKeyReleased(EventKeyboard::KeyCode code);
 
 private:
+    // Moves, ends and cancels go to the listeners that claimed the touch, in claim order.
+    void deliverToClaimers(int id, const Vec2& location, EventTouch::EventCode code);
+
     struct Impl;
     Impl* _impl;
     bool _enabled = true;

@@ -1,12 +1,13 @@
 #include "platform/Application.h"
 
 #include "platform/Log.h"
+#include "platform/UrlOpener.h"
 
 namespace engine {
 
 namespace {
 Application* g_instance = nullptr;
-Application::UrlOpener g_urlOpener;
+Application::UrlOpener g_urlOpener = platform::UrlOpener::open;
 std::string g_version = "1.0.0";
 }  // namespace
 

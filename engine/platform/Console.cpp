@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace engine {
@@ -54,6 +55,8 @@ bool Console::hasCommand(const std::string& name) const {
 
 bool Console::listenOnTCP(int port) {
     if (port < 0 || port > 65535) return false;
+    // From a command the old thread is still running and can't be replaced.
+    if (_thread.joinable() && std::this_thread::get_id() == _thread.get_id()) return false;
     stop();
     std::lock_guard lock(_lifeMutex);
 
@@ -115,6 +118,7 @@ void Console::stop() {
 }
 
 std::string Console::boundAddress() const {
+    std::lock_guard lock(_lifeMutex);
     if (_port.load() < 0 || _listenFd < 0) return "";
     sockaddr_in addr{};
     socklen_t len = sizeof addr;
@@ -194,6 +198,9 @@ void Console::run(int listenFd, int wakeFd) {
                     reply(fd, "too many connections\n");
                     ::close(fd);
                 } else {
+                    // A client that stops reading must not wedge the thread (and stop()).
+                    timeval tv{2, 0};
+                    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
                     clients.push_back({fd, {}});
                 }
             }

@@ -36,7 +36,7 @@ public:
     bool hasCommand(const std::string& name) const;
 
     // Listens on 127.0.0.1:port (0 picks a free port; see port()). Stops a previous listener
-    // first. False when the port can't be opened.
+    // first. False when the port can't be opened, or when called from a command.
     bool listenOnTCP(int port);
     // Closes the listener and every connection and joins the thread. Safe to call twice.
     void stop();
@@ -61,7 +61,7 @@ private:
     mutable std::mutex _commandsMutex;
     std::map<std::string, Command> _commands;
 
-    std::mutex _lifeMutex;  // serialises listen / stop
+    mutable std::mutex _lifeMutex;  // serialises listen / stop, guards the fds
     std::thread _thread;
     int _listenFd = -1;
     int _wakeWrite = -1;  // a byte here tells the thread to finish

@@ -3,6 +3,7 @@
 // stderr (unless echo is off) and, while a capture runs, into an in-memory list that tests
 // read back. All functions are safe to call from any thread.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 

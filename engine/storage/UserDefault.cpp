@@ -27,6 +27,9 @@ std::mutex g_instanceMutex;
 std::unique_ptr<UserDefault> g_instance;
 
 constexpr int kBusyTimeoutMs = 5000;
+// type refines the value's SQLite storage class: bool vs int, float vs double.
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS data (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)";
 
 bool exec(sqlite3* db, const char* sql) {
     char* err = nullptr;
@@ -135,8 +138,7 @@ bool UserDefault::openFile(const std::string& path) {
         return false;
     }
     if (mode != "wal") log::engine("UserDefault: journal mode is %s, not wal", mode.c_str());
-    if (!exec(_db, "PRAGMA synchronous=FULL") ||
-        !exec(_db, "CREATE TABLE IF NOT EXISTS data (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)")) {
+    if (!exec(_db, "PRAGMA synchronous=FULL") || !exec(_db, kSchema)) {
         close();
         return false;
     }
@@ -156,7 +158,7 @@ bool UserDefault::openFile(const std::string& path) {
 bool UserDefault::openMemory() {
     if (sqlite3_open_v2(":memory:", &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK ||
-        !exec(_db, "CREATE TABLE data (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)") || !prepare()) {
+        !exec(_db, kSchema) || !prepare()) {
         close();
         return false;
     }

@@ -26,35 +26,31 @@ protected:
     }
 };
 
-struct PriorityCase {
-    Priority priority;
-    const char* line;  // as echoed to stderr
-};
-
-class LogPriorityTest : public LogTest, public ::testing::WithParamInterface<PriorityCase> {};
-
-TEST_P(LogPriorityTest, PlatformLineCarriesThePriorityLetter) {
-    const PriorityCase& c = GetParam();
+TEST_F(LogTest, PlatformLineCarriesThePriorityLetter) {
+    struct Case {
+        Priority priority;
+        const char* line;  // as echoed to stderr
+    };
+    const Case cases[] = {
+        {Priority::Verbose, "V/Game: score 7 of ten\n"}, {Priority::Debug, "D/Game: score 7 of ten\n"},
+        {Priority::Info, "I/Game: score 7 of ten\n"},    {Priority::Warn, "W/Game: score 7 of ten\n"},
+        {Priority::Error, "E/Game: score 7 of ten\n"},
+    };
     log::setEchoToStderr(true);
-    ::testing::internal::CaptureStderr();
-    log::android(c.priority, "Game", "score %d of %s", 7, "ten");
-    std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, std::string(c.line) + "\n");
+    for (const Case& c : cases) {
+        log::clearCaptured();
+        ::testing::internal::CaptureStderr();
+        log::android(c.priority, "Game", "score %d of %s", 7, "ten");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
 
-    auto entries = log::captured();
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].channel, Entry::Channel::Platform);
-    EXPECT_EQ(entries[0].priority, c.priority);
-    EXPECT_EQ(entries[0].tag, "Game");
-    EXPECT_EQ(entries[0].text, "score 7 of ten");
+        auto entries = log::captured();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].channel, Entry::Channel::Platform);
+        EXPECT_EQ(entries[0].priority, c.priority);
+        EXPECT_EQ(entries[0].tag, "Game");
+        EXPECT_EQ(entries[0].text, "score 7 of ten");
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Letters, LogPriorityTest,
-                         ::testing::Values(PriorityCase{Priority::Verbose, "V/Game: score 7 of ten"},
-                                           PriorityCase{Priority::Debug, "D/Game: score 7 of ten"},
-                                           PriorityCase{Priority::Info, "I/Game: score 7 of ten"},
-                                           PriorityCase{Priority::Warn, "W/Game: score 7 of ten"},
-                                           PriorityCase{Priority::Error, "E/Game: score 7 of ten"}));
 
 TEST_F(LogTest, ChannelsAreKeptApartInOrder) {
     log::engine("loaded %u textures", 3u);

@@ -1,0 +1,21 @@
+#include "core/AppSettings.h"
+
+#include <cstdlib>
+
+std::string AppSettings::get(const std::string& name, const std::string& fallback) {
+    const char* value = std::getenv(("ZORVANPELKARO_" + name).c_str());
+    return value ? std::string(value) : fallback;
+}
+
+std::string AppSettings::packageName() { return get("PACKAGE_NAME", "com.razuroverez.zorvanpelkaro"); }
+std::string AppSettings::storeDetailsPrefix() {
+    return get("STORE_DETAILS_PREFIX", "http://play.google.com/store/apps/details?id=");
+}
+std::string AppSettings::makerAppsUrl() {
+    return get("MAKER_APPS_URL", "https://play.google.com/store/apps/developer?id=Razuroverez");
+}
+std::string AppSettings::supportMail() { return get("SUPPORT_MAIL", "support@razuroverez.com"); }
+std::string AppSettings::facebookUrl() { return get("FACEBOOK_URL", "https://www.facebook.com/razuroverez"); }
+std::string AppSettings::twitterUrl() { return get("TWITTER_URL", "https://twitter.com/razuroverez"); }
+std::string AppSettings::instagramUrl() { return get("INSTAGRAM_URL", "https://www.instagram.com/razuroverez"); }
+std::string AppSettings::googlePlusUrl() { return get("GOOGLE_PLUS_URL", "https://plus.google.com/+razuroverez"); }

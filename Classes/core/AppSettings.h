@@ -1,0 +1,25 @@
+#pragma once
+// Deployment settings that are not compiled in: read from the environment as
+// ZORVANPELKARO_<NAME>, with a fallback for each.
+
+#include <string>
+
+class AppSettings {
+public:
+    static std::string get(const std::string& name, const std::string& fallback = "");
+
+    // Named settings with their defaults (the name read is given with each).
+    // PACKAGE_NAME: the application's package name, as the host reports it.
+    static std::string packageName();
+    // STORE_DETAILS_PREFIX: the store's app-details link, to which the package name is appended.
+    static std::string storeDetailsPrefix();
+    // MAKER_APPS_URL: the store page of the maker's apps.
+    static std::string makerAppsUrl();
+    // SUPPORT_MAIL: the mail address that the mail button writes to.
+    static std::string supportMail();
+    // FACEBOOK_URL, TWITTER_URL, INSTAGRAM_URL, GOOGLE_PLUS_URL: the maker's pages.
+    static std::string facebookUrl();
+    static std::string twitterUrl();
+    static std::string instagramUrl();
+    static std::string googlePlusUrl();
+};

@@ -1,0 +1,82 @@
+#include "core/RuvelDB.h"
+
+#include <algorithm>
+#include <string>
+
+#include "storage/UserDefault.h"
+
+using engine::UserDefault;
+
+std::function<std::time_t()> RuvelDB::now = [] { return std::time(nullptr); };
+
+namespace {
+
+constexpr int kMaxTrophies = 10;
+constexpr int kMaxUsing = 999;
+
+std::string key(const char* prefix, int n) { return prefix + std::to_string(n); }
+int getInt(const std::string& k) { return UserDefault::getInstance()->getIntegerForKey(k.c_str(), 0); }
+void setInt(const std::string& k, int v) { UserDefault::getInstance()->setIntegerForKey(k.c_str(), v); }
+
+// Two or more digits: parts of 9 or less get one leading zero.
+std::string padded(int v) { return (v <= 9 ? "0" : "") + std::to_string(v); }
+
+}  // namespace
+
+int RuvelDB::getUserXP() { return getInt("UserXP"); }
+void RuvelDB::incrementUserXP(int points) { setInt("UserXP", getUserXP() + points); }
+
+int RuvelDB::getTrophyTagModule(int n) { return getInt(key("trophyTag", n)); }
+void RuvelDB::setTrophyTagModule(int n) {
+    setInt(key("trophyTag", n), std::min(getTrophyTagModule(n) + 1, kMaxTrophies));
+}
+
+void RuvelDB::setStartModule(int n) {
+    if (getInt(key("start_d", n)) != 0 || getInt(key("start_m", n)) != 0 || getInt(key("start_y", n)) != 0) return;
+    std::time_t t = now();
+    std::tm local{};
+    localtime_r(&t, &local);
+    setInt(key("start_d", n), local.tm_mday);
+    setInt(key("start_m", n), local.tm_mon + 1);
+    setInt(key("start_y", n), local.tm_year + 1900);
+}
+
+std::string RuvelDB::getStartModule(int n) {
+    int d = getInt(key("start_d", n)), m = getInt(key("start_m", n)), y = getInt(key("start_y", n));
+    if (d == 0 && m == 0 && y == 0) return "-";
+    return padded(d) + "-" + padded(m) + "-" + std::to_string(y);
+}
+
+void RuvelDB::setLengthModule(int n, int seconds) {
+    int s = seconds % 60;
+    int m = seconds / 60;
+    int h = 0;
+    // Exactly 60 minutes are stored as 60 minutes; no carry is made between the parts.
+    if (m > 60) {
+        h = m / 60;
+        m = m % 60;
+    }
+    setInt(key("length_h", n), getInt(key("length_h", n)) + h);
+    setInt(key("length_m", n), getInt(key("length_m", n)) + m);
+    setInt(key("length_s", n), getInt(key("length_s", n)) + s);
+}
+
+std::string RuvelDB::getLengthModule(int n) {
+    return padded(getInt(key("length_h", n))) + ":" + padded(getInt(key("length_m", n))) + ":" +
+           padded(getInt(key("length_s", n)));
+}
+
+void RuvelDB::setUsedModule(int n) { setInt(key("used", n), getInt(key("used", n)) + 1); }
+std::string RuvelDB::getUsedModule(int n) { return std::to_string(getInt(key("used", n))) + " X"; }
+
+bool RuvelDB::setHighScoresModule(int n, int score) {
+    if (getHighScores(n) >= score) return false;
+    setInt(key("highscore", n), score);
+    return true;
+}
+
+int RuvelDB::getHighScores(int n) { return getInt(key("highscore", n)); }
+std::string RuvelDB::getHighScoresModule(int n) { return std::to_string(getHighScores(n)); }
+
+void RuvelDB::incrementUsing(const std::string& k) { setInt(k, std::min(getInt(k) + 1, kMaxUsing)); }
+int RuvelDB::getUsing(const std::string& k) { return getInt(k); }

@@ -1,0 +1,40 @@
+#pragma once
+// A picture file known by its path and pixel size. The size comes from the PNG header
+// when possible, so loading a screen's worth of sprites reads a few bytes per file; the
+// pixels are decoded only when something asks for them.
+
+#include <string>
+#include <vector>
+
+#include "base/Ref.h"
+#include "base/Types.h"
+
+namespace engine {
+
+class Texture2D : public Ref {
+public:
+    // `path` is used as it is (callers resolve it first). Autoreleased; nullptr, with one
+    // log line, when the file is missing, empty or not a decodable image.
+    static Texture2D* create(const std::string& path);
+
+    const std::string& getPath() const { return _path; }
+    int getPixelsWide() const { return _width; }
+    int getPixelsHigh() const { return _height; }
+    // One pixel is one design unit.
+    Size getContentSize() const { return Size(static_cast<float>(_width), static_cast<float>(_height)); }
+
+    // Rows top to bottom, four bytes per pixel in R, G, B, A order. Decoded on first use;
+    // empty when the file can no longer be decoded.
+    const std::vector<unsigned char>& getPixelsRGBA() const;
+
+private:
+    Texture2D() = default;
+
+    std::string _path;
+    int _width = 0;
+    int _height = 0;
+    mutable bool _decoded = false;
+    mutable std::vector<unsigned char> _pixels;
+};
+
+}  // namespace engine

@@ -1,0 +1,149 @@
+#include "ui/Menu.h"
+
+#include "base/Director.h"
+#include "events/EventDispatcher.h"
+#include "events/EventListener.h"
+#include "events/Touch.h"
+#include "ui/MenuItem.h"
+
+namespace engine {
+
+Menu* Menu::create() { return createWithArray({}); }
+
+Menu* Menu::create(std::initializer_list<MenuItem*> items) { return createWithArray(std::vector<MenuItem*>(items)); }
+
+Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
+    auto* menu = new Menu();
+    if (menu->init() && menu->initWithArray(items)) {
+        menu->autorelease();
+        return menu;
+    }
+    delete menu;
+    return nullptr;
+}
+
+Menu::~Menu() {
+    // The dispatcher retains the menu while the listener is registered, so it is not here.
+    if (_listener) _listener->release();
+}
+
+bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
+    _enabled = true;
+    for (MenuItem* item : items)
+        if (item) addChild(item);
+
+    _listener = EventListenerTouchOneByOne::create();
+    _listener->retain();
+    _listener->setSwallowTouches(true);
+    _listener->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
+    _listener->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
+    _listener->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
+    _listener->onTouchCancelled = [this](Touch* t, Event*) { onTouchCancelled(t); };
+    return true;
+}
+
+void Menu::onEnter() {
+    Layer::onEnter();
+    // Registered on entering rather than at creation, so a menu that never runs is not
+    // kept alive by the dispatcher; cleanup() removes it and a later entry adds it back.
+    if (!_listener->isRegistered())
+        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener, this);
+}
+
+void Menu::onExit() {
+    // The dispatcher forgets our touch when we stop running; so do we.
+    releaseHeld();
+    _tracking = false;
+    Layer::onExit();
+}
+
+void Menu::setEnabled(bool enabled) {
+    _enabled = enabled;
+    if (!enabled && _tracking) {
+        releaseHeld();
+        _voided = true;
+    }
+}
+
+MenuItem* Menu::itemForTouch(const Touch* touch) const {
+    if (!_enabled) return nullptr;
+    const Vec2 location = touch->getLocation();
+    const auto& children = getChildren();
+    // The last drawn is on top.
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        auto* item = dynamic_cast<MenuItem*>(*it);
+        if (!item || !item->isVisible() || !item->isEnabled()) continue;
+        AffineTransform toItem;
+        if (!item->getWorldToNodeTransform(toItem)) continue;  // scaled to nothing
+        const Size& size = item->getContentSize();
+        if (Rect(0.f, 0.f, size.width, size.height).containsPoint(toItem.apply(location))) return item;
+    }
+    return nullptr;
+}
+
+bool Menu::heldItemUsable() const {
+    return _held->getParent() == this && _held->isRunning() && _held->isEnabled() && _held->isVisible();
+}
+
+void Menu::releaseHeld() {
+    if (!_held) return;
+    RefPtr<MenuItem> item = std::move(_held);
+    item->unselected();
+}
+
+bool Menu::onTouchBegan(Touch* touch) {
+    if (!_enabled || !isVisibleInTree()) return false;
+    MenuItem* item = itemForTouch(touch);
+    if (!item) return false;
+    // A new finger on an item takes over from one still held: the dispatcher may have
+    // dropped the old touch without telling us (input switched off), and a stale hold
+    // must not lock the menu.
+    releaseHeld();
+    _tracking = true;
+    _voided = false;
+    _touchId = touch->getID();
+    _held = item;
+    item->selected();
+    return true;
+}
+
+void Menu::onTouchMoved(Touch* touch) {
+    if (!_tracking || _voided || touch->getID() != _touchId) return;
+    if (_held && !heldItemUsable()) {
+        releaseHeld();
+        _voided = true;
+        return;
+    }
+    MenuItem* item = itemForTouch(touch);
+    if (item == _held.get()) return;
+    releaseHeld();
+    _held = item;
+    if (item) item->selected();
+}
+
+void Menu::onTouchEnded(Touch* touch) {
+    if (!_tracking || touch->getID() != _touchId) return;
+    _tracking = false;
+    if (_voided || (_held && !heldItemUsable())) {
+        releaseHeld();
+        return;
+    }
+    // The end may land elsewhere than the last move did.
+    MenuItem* item = itemForTouch(touch);
+    if (item != _held.get()) {
+        releaseHeld();
+        _held = item;
+    }
+    if (!_held) return;
+    RefPtr<MenuItem> pressed = std::move(_held);
+    pressed->unselected();
+    pressed->activate();
+}
+
+void Menu::onTouchCancelled(Touch* touch) {
+    if (!_tracking || touch->getID() != _touchId) return;
+    _tracking = false;
+    releaseHeld();
+}
+
+}  // namespace engine

@@ -1,0 +1,98 @@
+#include "core/RuvelDB.h"
+
+#include "core/GameFixture.h"
+#include "storage/UserDefault.h"
+
+namespace {
+
+class RuvelDBTest : public GameTest {};
+
+std::time_t localDate(int year, int month, int day) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = 12;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+TEST_F(RuvelDBTest, FreshStoreReadsAsNothingRecorded) {
+    EXPECT_EQ(RuvelDB::getUserXP(), 0);
+    EXPECT_EQ(RuvelDB::getStartModule(3), "-");
+    EXPECT_EQ(RuvelDB::getLengthModule(3), "00:00:00");
+    EXPECT_EQ(RuvelDB::getUsedModule(3), "0 X");
+    EXPECT_EQ(RuvelDB::getHighScoresModule(3), "0");
+    EXPECT_EQ(RuvelDB::getTrophyTagModule(3), 0);
+}
+
+TEST_F(RuvelDBTest, ExperiencePointsAddUpAndPersist) {
+    RuvelDB::incrementUserXP(0);
+    EXPECT_EQ(RuvelDB::getUserXP(), 0);
+    RuvelDB::incrementUserXP(3);
+    RuvelDB::incrementUserXP(2);
+    engine::UserDefault::destroyInstance();  // reopen the file: the value was stored, not cached
+    EXPECT_EQ(RuvelDB::getUserXP(), 5);
+}
+
+TEST_F(RuvelDBTest, TrophiesStopAtTen) {
+    for (int i = 0; i < 12; ++i) RuvelDB::setTrophyTagModule(3);
+    EXPECT_EQ(h->store().getIntegerForKey("trophyTag3"), 10);
+    h->store().setIntegerForKey("trophyTag4", 15);
+    RuvelDB::setTrophyTagModule(4);
+    EXPECT_EQ(RuvelDB::getTrophyTagModule(4), 10);
+}
+
+TEST_F(RuvelDBTest, StartDateIsRecordedOnceWithLeadingZeros) {
+    auto saved = RuvelDB::now;
+    RuvelDB::now = [] { return localDate(2026, 3, 5); };
+    RuvelDB::setStartModule(2);
+    EXPECT_EQ(h->store().getIntegerForKey("start_d2"), 5);
+    EXPECT_EQ(h->store().getIntegerForKey("start_m2"), 3);
+    EXPECT_EQ(h->store().getIntegerForKey("start_y2"), 2026);
+    EXPECT_EQ(RuvelDB::getStartModule(2), "05-03-2026");
+    RuvelDB::now = [] { return localDate(2027, 11, 25); };
+    RuvelDB::setStartModule(2);
+    EXPECT_EQ(RuvelDB::getStartModule(2), "05-03-2026");
+    RuvelDB::setStartModule(7);
+    EXPECT_EQ(RuvelDB::getStartModule(7), "25-11-2027");
+    RuvelDB::now = saved;
+}
+
+TEST_F(RuvelDBTest, PlayTimeIsSplitWithoutCarry) {
+    struct Case {
+        int seconds;
+        int h, m, s;
+    };
+    for (Case c : {Case{3725, 1, 2, 5}, Case{3600, 0, 60, 0}, Case{3660, 1, 1, 0}, Case{59, 0, 0, 59}}) {
+        int module = 100 + c.seconds;
+        RuvelDB::setLengthModule(module, c.seconds);
+        EXPECT_EQ(h->store().getIntegerForKey(("length_h" + std::to_string(module)).c_str()), c.h) << c.seconds;
+        EXPECT_EQ(h->store().getIntegerForKey(("length_m" + std::to_string(module)).c_str()), c.m) << c.seconds;
+        EXPECT_EQ(h->store().getIntegerForKey(("length_s" + std::to_string(module)).c_str()), c.s) << c.seconds;
+    }
+    RuvelDB::setLengthModule(1, 50);
+    RuvelDB::setLengthModule(1, 50);
+    EXPECT_EQ(RuvelDB::getLengthModule(1), "00:00:100");
+}
+
+TEST_F(RuvelDBTest, UsesAndHighScores) {
+    for (int i = 0; i < 3; ++i) RuvelDB::setUsedModule(5);
+    EXPECT_EQ(RuvelDB::getUsedModule(5), "3 X");
+    EXPECT_TRUE(RuvelDB::setHighScoresModule(5, 50));
+    EXPECT_FALSE(RuvelDB::setHighScoresModule(5, 50));
+    EXPECT_EQ(RuvelDB::getHighScores(5), 50);
+    EXPECT_TRUE(RuvelDB::setHighScoresModule(5, 51));
+    EXPECT_FALSE(RuvelDB::setHighScoresModule(5, 10));
+    EXPECT_EQ(RuvelDB::getHighScoresModule(5), "51");
+}
+
+TEST_F(RuvelDBTest, UsageCounterStopsAt999) {
+    h->store().setIntegerForKey("USAGE_X", 998);
+    RuvelDB::incrementUsing("USAGE_X");
+    EXPECT_EQ(RuvelDB::getUsing("USAGE_X"), 999);
+    RuvelDB::incrementUsing("USAGE_X");
+    EXPECT_EQ(RuvelDB::getUsing("USAGE_X"), 999);
+}
+
+}  // namespace

@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include "platform/FileUtils.h"
+#include "platform/Log.h"
+#include "storage/UserDefault.h"
+
+#include <sqlite3.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using engine::FileUtils;
+using engine::UserDefault;
+
+namespace {
+
+class UserDefaultTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UserDefault::destroyInstance();
+        std::string templ = (fs::temp_directory_path() / "userdefault-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        _dir = templ + "/";
+        FileUtils::getInstance().setWritablePath(_dir);
+        engine::log::setEchoToStderr(false);
+        engine::log::clearCaptured();
+        engine::log::startCapture();
+    }
+    void TearDown() override {
+        UserDefault::destroyInstance();
+        FileUtils::getInstance().setWritablePath("");
+        engine::log::stopCapture();
+        engine::log::clearCaptured();
+        engine::log::setEchoToStderr(true);
+        std::error_code ec;
+        fs::remove_all(_dir, ec);
+    }
+
+    static UserDefault& ud() { return *UserDefault::getInstance(); }
+    static void reopen() {
+        UserDefault::destroyInstance();
+        UserDefault::getInstance();
+    }
+    static bool loggedError() {
+        for (const auto& e : engine::log::captured())
+            if (e.channel == engine::log::Entry::Channel::Engine && e.text.find("UserDefault") != std::string::npos)
+                return true;
+        return false;
+    }
+
+    std::string _dir;
+};
+
+TEST_F(UserDefaultTest, FileLivesInTheWritableFolder) {
+    EXPECT_EQ(UserDefault::getFilePath(), _dir + "UserDefault.sqlite");
+    ud().setIntegerForKey("k", 1);
+    EXPECT_TRUE(fs::is_regular_file(_dir + "UserDefault.sqlite"));
+    EXPECT_FALSE(ud().isInMemory());
+    EXPECT_FALSE(loggedError());
+}
+
+TEST_F(UserDefaultTest, EveryTypeSurvivesAReopen) {
+    const std::string text = std::string("line1\nline2 \xF0\x9F\x8E\x88 tab\t", 22) + std::string("\0after-nul", 10);
+    ud().setBoolForKey("bool", true);
+    ud().setIntegerForKey("intMin", INT_MIN);
+    ud().setIntegerForKey("intMax", INT_MAX);
+    ud().setFloatForKey("float", 0.1f);
+    ud().setFloatForKey("floatMax", FLT_MAX);
+    ud().setDoubleForKey("double", 0.1 + 0.2);
+    ud().setDoubleForKey("tiny", DBL_MIN / 4);  // subnormal
+    ud().setDoubleForKey("inf", -INFINITY);
+    ud().setStringForKey("string", text);
+    ud().setStringForKey("emptyString", "");
+    reopen();
+
+    EXPECT_TRUE(ud().getBoolForKey("bool"));
+    EXPECT_EQ(ud().getIntegerForKey("intMin"), INT_MIN);
+    EXPECT_EQ(ud().getIntegerForKey("intMax"), INT_MAX);
+    EXPECT_EQ(ud().getFloatForKey("float"), 0.1f);
+    EXPECT_EQ(ud().getFloatForKey("floatMax"), FLT_MAX);
+    EXPECT_EQ(ud().getDoubleForKey("double"), 0.1 + 0.2);
+    EXPECT_EQ(ud().getDoubleForKey("tiny"), DBL_MIN / 4);
+    EXPECT_EQ(ud().getDoubleForKey("inf"), -INFINITY);
+    EXPECT_EQ(ud().getStringForKey("string", "default"), text);
+    EXPECT_EQ(ud().getStringForKey("emptyString", "default"), "");
+    EXPECT_TRUE(ud().hasKey("emptyString"));
+}
+
+TEST_F(UserDefaultTest, NanIsStoredToo) {
+    // SQLite turns a bound NaN into NULL; the key must still exist and read back NaN.
+    ud().setDoubleForKey("nan", NAN);
+    ud().setFloatForKey("nanf", NAN);
+    EXPECT_TRUE(ud().hasKey("nan"));
+    EXPECT_TRUE(std::isnan(ud().getDoubleForKey("nan", 1.0)));
+    EXPECT_TRUE(std::isnan(ud().getFloatForKey("nanf", 1.f)));
+}
+
+TEST_F(UserDefaultTest, AbsentKeysGiveTheDefaultOfEachRead) {
+    EXPECT_FALSE(ud().hasKey("none"));
+    EXPECT_EQ(ud().getBoolForKey("none"), false);
+    EXPECT_EQ(ud().getBoolForKey("none", true), true);
+    EXPECT_EQ(ud().getIntegerForKey("none"), 0);
+    EXPECT_EQ(ud().getIntegerForKey("none", 42), 42);
+    EXPECT_EQ(ud().getIntegerForKey("none", -3), -3);
+    EXPECT_EQ(ud().getFloatForKey("none", 2.5f), 2.5f);
+    EXPECT_EQ(ud().getDoubleForKey("none", -1.25), -1.25);
+    EXPECT_EQ(ud().getStringForKey("none"), "");
+    EXPECT_EQ(ud().getStringForKey("none", "fallback"), "fallback");
+    // A null key is treated as absent, and writing one is ignored.
+    ud().setIntegerForKey(nullptr, 5);
+    EXPECT_EQ(ud().getIntegerForKey(nullptr, 9), 9);
+    EXPECT_FALSE(ud().hasKey(nullptr));
+}
+
+TEST_F(UserDefaultTest, ReadingAnotherTypeConverts) {
+    struct Case {
+        const char* name;
+        void (*store)(UserDefault&);
+        bool asBool;
+        int asInt;
+        double asDouble;
+        const char* asString;
+    };
+    // Defaults for the reads below are deliberately odd, to show when a conversion gave up.
+    const Case cases[] = {
+        {"int 5", [](UserDefault& u) { u.setIntegerForKey("k", 5); }, true, 5, 5.0, "5"},
+        {"int 0", [](UserDefault& u) { u.setIntegerForKey("k", 0); }, false, 0, 0.0, "0"},
+        {"int -2", [](UserDefault& u) { u.setIntegerForKey("k", -2); }, true, -2, -2.0, "-2"},
+        {"bool true", [](UserDefault& u) { u.setBoolForKey("k", true); }, true, 1, 1.0, "true"},
+        {"bool false", [](UserDefault& u) { u.setBoolForKey("k", false); }, false, 0, 0.0, "false"},
+        {"double 2.75", [](UserDefault& u) { u.setDoubleForKey("k", 2.75); }, true, 2, 2.75, "2.75"},
+        {"double -2.75", [](UserDefault& u) { u.setDoubleForKey("k", -2.75); }, true, -2, -2.75, "-2.75"},
+        {"double 1e20", [](UserDefault& u) { u.setDoubleForKey("k", 1e20); }, true, INT_MAX, 1e20, "1e+20"},
+        {"float 0.5", [](UserDefault& u) { u.setFloatForKey("k", 0.5f); }, true, 0, 0.5, "0.5"},
+        {"float 0.1", [](UserDefault& u) { u.setFloatForKey("k", 0.1f); }, true, 0, double(0.1f), "0.1"},
+        {"string 12", [](UserDefault& u) { u.setStringForKey("k", "12"); }, true, 12, 12.0, "12"},
+        {"string 0", [](UserDefault& u) { u.setStringForKey("k", "0"); }, false, 0, 0.0, "0"},
+        {"string -3.5", [](UserDefault& u) { u.setStringForKey("k", "-3.5"); }, true, -3, -3.5, "-3.5"},
+        {"string true", [](UserDefault& u) { u.setStringForKey("k", "true"); }, true, 1, 77.0, "true"},
+        {"string false", [](UserDefault& u) { u.setStringForKey("k", "false"); }, false, 0, 77.0, "false"},
+        {"string abc", [](UserDefault& u) { u.setStringForKey("k", "abc"); }, true, 77, 77.0, "abc"},
+        {"string 12abc", [](UserDefault& u) { u.setStringForKey("k", "12abc"); }, true, 77, 77.0, "12abc"},
+        {"string empty", [](UserDefault& u) { u.setStringForKey("k", ""); }, true, 77, 77.0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.store(ud());
+        EXPECT_EQ(ud().getBoolForKey("k", true), c.asBool);
+        EXPECT_EQ(ud().getIntegerForKey("k", 77), c.asInt);
+        EXPECT_EQ(ud().getDoubleForKey("k", 77.0), c.asDouble);
+        EXPECT_EQ(ud().getFloatForKey("k", 77.f), static_cast<float>(c.asDouble));
+        EXPECT_EQ(ud().getStringForKey("k", "dflt"), c.asString);
+    }
+}
+
+TEST_F(UserDefaultTest, OverwriteAndDelete) {
+    ud().setIntegerForKey("level", 3);
+    ud().setIntegerForKey("level", 4);
+    EXPECT_EQ(ud().getIntegerForKey("level"), 4);
+    ud().setStringForKey("level", "five");  // a new type replaces the old value
+    EXPECT_EQ(ud().getStringForKey("level"), "five");
+    EXPECT_EQ(ud().getIntegerForKey("level", -1), -1);
+
+    ud().setBoolForKey("other", true);
+    ud().deleteValueForKey("level");
+    ud().deleteValueForKey("never-set");
+    EXPECT_FALSE(ud().hasKey("level"));
+    EXPECT_EQ(ud().getIntegerForKey("level", 8), 8);
+    EXPECT_TRUE(ud().getBoolForKey("other"));
+    ud().flush();
+    reopen();
+    EXPECT_FALSE(ud().hasKey("level"));
+    EXPECT_TRUE(ud().getBoolForKey("other"));
+}
+
+TEST_F(UserDefaultTest, HostileKeysAreStoredLiterally) {
+    const std::vector<std::string> keys = {
+        "",
+        "'",
+        "\"",
+        "a'b\"c",
+        "k'; DROP TABLE data; --",
+        "x') OR 1=1 --",
+        "?1",
+        ":name",
+        "%s%n%d",
+        "semi;colon",
+        "\xE5\xAD\xA6\xE7\xBF\x92 \xF0\x9F\xA6\x8A",  // CJK and an emoji
+        std::string(2000, 'L'),
+        "trailing space ",
+        "Key",
+        "key",  // case matters
+    };
+    for (std::size_t i = 0; i < keys.size(); ++i) ud().setStringForKey(keys[i].c_str(), "value " + keys[i]);
+    reopen();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_TRUE(ud().hasKey(keys[i].c_str())) << keys[i];
+        EXPECT_EQ(ud().getStringForKey(keys[i].c_str()), "value " + keys[i]) << keys[i];
+    }
+    ud().deleteValueForKey("%");  // no wildcard matching either
+    ud().deleteValueForKey("' OR '1'='1");
+    for (const std::string& key : keys) EXPECT_TRUE(ud().hasKey(key.c_str())) << key;
+}
+
+TEST_F(UserDefaultTest, BrokenStorageFallsBackToMemory) {
+    struct Case {
+        const char* name;
+        void (*breakIt)(const std::string& dir);
+    };
+    const Case cases[] = {
+        {"garbage file",
+         [](const std::string& dir) {
+             std::ofstream(dir + "UserDefault.sqlite", std::ios::binary) << std::string(8192, '\x5a');
+         }},
+        {"damaged database",
+         [](const std::string& dir) {
+             {
+                 UserDefault::getInstance();
+                 for (int i = 0; i < 200; ++i)
+                     UserDefault::getInstance()->setStringForKey(("k" + std::to_string(i)).c_str(),
+                                                                 std::string(300, 'v'));
+                 UserDefault::destroyInstance();
+             }
+             // Keep the header, smash the pages after it.
+             std::fstream f(dir + "UserDefault.sqlite", std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(4096);
+             f << std::string(16384, '\x01');
+         }},
+        {"folder in the way",
+         [](const std::string& dir) { fs::create_directories(dir + "UserDefault.sqlite/x"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserDefault::destroyInstance();
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        c.breakIt(_dir);
+        const std::string before = FileUtils::getInstance().getStringFromFile(_dir + "UserDefault.sqlite");
+        engine::log::clearCaptured();
+
+        EXPECT_TRUE(ud().isInMemory());
+        EXPECT_TRUE(loggedError());
+        ud().setIntegerForKey("still", 7);
+        EXPECT_EQ(ud().getIntegerForKey("still"), 7);
+        UserDefault::destroyInstance();
+        // The user's file is left for recovery, untouched.
+        EXPECT_EQ(FileUtils::getInstance().getStringFromFile(_dir + "UserDefault.sqlite"), before);
+    }
+}
+
+// Child: writes numbered keys forever, reporting each write after its set call returned.
+[[noreturn]] void writeUntilKilled(int round, int reportFd) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a crashed test
+    UserDefault* ud = UserDefault::getInstance();
+    for (int i = 0;; ++i) {
+        const std::string key = "r" + std::to_string(round) + "_" + std::to_string(i);
+        if (i % 2 == 0) ud->setIntegerForKey(key.c_str(), i * 7 + round);
+        else ud->setStringForKey(key.c_str(), "s" + std::to_string(i));
+        ud->setIntegerForKey("last", round * 1000000 + i);
+        if (::write(reportFd, &i, sizeof i) != sizeof i) ::_exit(3);
+    }
+}
+
+TEST_F(UserDefaultTest, ReturnedWritesSurviveSigkill) {
+    std::random_device device;
+    const unsigned seed = device();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    constexpr int kRounds = 6;
+
+    std::vector<int> lastReported(kRounds, -1);
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        UserDefault::destroyInstance();  // no connection may cross the fork
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            writeUntilKilled(round, fds[1]);
+        }
+        ::close(fds[1]);
+
+        // Kill after a random number of reports: the child is then somewhere inside a write.
+        const int killAfter = std::uniform_int_distribution<int>(1, 150)(rng);
+        int reported = -1, got = 0, value;
+        while (got < killAfter && ::read(fds[0], &value, sizeof value) == sizeof value) {
+            reported = value;
+            ++got;
+        }
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child failed on its own: " << status;
+        // Reports already in the pipe are returned writes too.
+        while (::read(fds[0], &value, sizeof value) == sizeof value) reported = value;
+        ::close(fds[0]);
+        ASSERT_GE(reported, killAfter - 1);
+        lastReported[round] = reported;
+
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(UserDefault::getFilePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ok");
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+
+        // Every reported write of every round so far is there with its value.
+        UserDefault& store = ud();
+        ASSERT_FALSE(store.isInMemory());
+        for (int r = 0; r <= round; ++r) {
+            for (int i = 0; i <= lastReported[r]; ++i) {
+                const std::string key = "r" + std::to_string(r) + "_" + std::to_string(i);
+                if (i % 2 == 0) ASSERT_EQ(store.getIntegerForKey(key.c_str(), -1), i * 7 + r) << key;
+                else ASSERT_EQ(store.getStringForKey(key.c_str()), "s" + std::to_string(i)) << key;
+            }
+        }
+        // The overwritten key holds the last reported value or the one being written.
+        const int last = store.getIntegerForKey("last", -1);
+        EXPECT_GE(last, round * 1000000 + reported);
+        EXPECT_LE(last, round * 1000000 + reported + 1);
+    }
+    EXPECT_FALSE(loggedError());
+}
+
+}  // namespace

@@ -1,2 +1,0 @@
-// Shared test support; the harness lands here.
-namespace testsupport {}
