@@ -24,40 +24,51 @@ void onMainThread(void (*handler)()) {
 
 extern "C" {
 
-void Java_com_razuroverez_library_AmazonInterstitialAdsWrapper_onAmazonInterstitialShown(engine::host::HostEnv*, engine::host::jclass) {
+void Java_com_razuroverez_library_AmazonInterstitialAdsWrapper_onAmazonInterstitialShown(engine::host::HostEnv*,
+                                                                                         engine::host::jclass) {
     RuvelAdsListener::onInterstitialShown();
 }
-void Java_com_razuroverez_library_AmazonInterstitialAdsWrapper_onAmazonInterstitialDismissed(engine::host::HostEnv*, engine::host::jclass) {
+void Java_com_razuroverez_library_AmazonInterstitialAdsWrapper_onAmazonInterstitialDismissed(engine::host::HostEnv*,
+                                                                                             engine::host::jclass) {
     RuvelAdsListener::onInterstitialDismissed();
 }
-void Java_com_razuroverez_library_AdMobInterstitialAdsWrapper_onInterstitialShown(engine::host::HostEnv*, engine::host::jclass) {
+void Java_com_razuroverez_library_AdMobInterstitialAdsWrapper_onInterstitialShown(engine::host::HostEnv*,
+                                                                                  engine::host::jclass) {
     RuvelAdsListener::onInterstitialShown();
 }
-void Java_com_razuroverez_library_AdMobInterstitialAdsWrapper_onInterstitialDismissed(engine::host::HostEnv*, engine::host::jclass) {
+void Java_com_razuroverez_library_AdMobInterstitialAdsWrapper_onInterstitialDismissed(engine::host::HostEnv*,
+                                                                                      engine::host::jclass) {
     RuvelAdsListener::onInterstitialDismissed();
 }
-void Java_com_razuroverez_library_VmaxInterstitialWrapper_onInterstitialShown(engine::host::HostEnv*, engine::host::jclass) {
+void Java_com_razuroverez_library_VmaxInterstitialWrapper_onInterstitialShown(engine::host::HostEnv*,
+                                                                              engine::host::jclass) {
     RuvelAdsListener::onInterstitialShown();
 }
-void Java_com_razuroverez_library_VmaxInterstitialWrapper_onInterstitialDismissed(engine::host::HostEnv*, engine::host::jclass) {
+void Java_com_razuroverez_library_VmaxInterstitialWrapper_onInterstitialDismissed(engine::host::HostEnv*,
+                                                                                  engine::host::jclass) {
     RuvelAdsListener::onInterstitialDismissed();
 }
 void Java_com_razuroverez_library_ChartboostWrapper_onInterstitialShown(engine::host::HostEnv*, engine::host::jclass) {
     RuvelAdsListener::onInterstitialShown();
 }
-void Java_com_razuroverez_library_ChartboostWrapper_onInterstitialDismissed(engine::host::HostEnv*, engine::host::jclass) {
+void Java_com_razuroverez_library_ChartboostWrapper_onInterstitialDismissed(engine::host::HostEnv*,
+                                                                            engine::host::jclass) {
     RuvelAdsListener::onInterstitialDismissed();
 }
-void Java_com_razuroverez_library_InmobiInterstitialAdsWrapper_onInterstitialShown(engine::host::HostEnv*, engine::host::jclass) {
+void Java_com_razuroverez_library_InmobiInterstitialAdsWrapper_onInterstitialShown(engine::host::HostEnv*,
+                                                                                   engine::host::jclass) {
     RuvelAdsListener::onInterstitialShown();
 }
-void Java_com_razuroverez_library_InmobiInterstitialAdsWrapper_onInterstitialDismissed(engine::host::HostEnv*, engine::host::jclass) {
+void Java_com_razuroverez_library_InmobiInterstitialAdsWrapper_onInterstitialDismissed(engine::host::HostEnv*,
+                                                                                       engine::host::jclass) {
     RuvelAdsListener::onInterstitialDismissed();
 }
-void Java_com_razuroverez_library_KidozInterstitialAdsWrapper_onInterstitialShown(engine::host::HostEnv*, engine::host::jclass) {
+void Java_com_razuroverez_library_KidozInterstitialAdsWrapper_onInterstitialShown(engine::host::HostEnv*,
+                                                                                  engine::host::jclass) {
     RuvelAdsListener::onInterstitialShown();
 }
-void Java_com_razuroverez_library_KidozInterstitialAdsWrapper_onInterstitialDismissed(engine::host::HostEnv*, engine::host::jclass) {
+void Java_com_razuroverez_library_KidozInterstitialAdsWrapper_onInterstitialDismissed(engine::host::HostEnv*,
+                                                                                      engine::host::jclass) {
     RuvelAdsListener::onInterstitialDismissed();
 }
 void Java_com_razuroverez_library_AdMobBannerWrapper_onBannerLoaded(engine::host::HostEnv*, engine::host::jclass) {
@@ -69,7 +80,8 @@ void Java_com_razuroverez_library_AdMobBannerWrapper_onBannerNotLoaded(engine::h
 void Java_com_razuroverez_library_InmobiBannerAdsWrapper_onBannerLoaded(engine::host::HostEnv*, engine::host::jclass) {
     onMainThread(RuvelAdsListener::onBannerLoaded);
 }
-void Java_com_razuroverez_library_InmobiBannerAdsWrapper_onBannerNotLoaded(engine::host::HostEnv*, engine::host::jclass) {
+void Java_com_razuroverez_library_InmobiBannerAdsWrapper_onBannerNotLoaded(engine::host::HostEnv*,
+                                                                           engine::host::jclass) {
     onMainThread(RuvelAdsListener::onBannerFailedToLoad);
 }
 void Java_com_razuroverez_library_KidozBannerWrapper_onBannerLoaded(engine::host::HostEnv*, engine::host::jclass) {

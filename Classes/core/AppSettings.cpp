@@ -19,3 +19,4 @@ std::string AppSettings::facebookUrl() { return get("FACEBOOK_URL", "https://www
 std::string AppSettings::twitterUrl() { return get("TWITTER_URL", "https://twitter.com/razuroverez"); }
 std::string AppSettings::instagramUrl() { return get("INSTAGRAM_URL", "https://www.instagram.com/razuroverez"); }
 std::string AppSettings::googlePlusUrl() { return get("GOOGLE_PLUS_URL", "https://plus.google.com/+razuroverez"); }
+std::string AppSettings::country() { return get("COUNTRY", "ID"); }

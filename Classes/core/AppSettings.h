@@ -22,4 +22,6 @@ public:
     static std::string twitterUrl();
     static std::string instagramUrl();
     static std::string googlePlusUrl();
+    // COUNTRY: the country code the host reports.
+    static std::string country();
 };

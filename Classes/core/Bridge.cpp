@@ -30,9 +30,7 @@ void logScreen(const char* name) { BridgeCall::call(kFirebase, "logScreen", name
 void logEvent(const char* name) { BridgeCall::call(kFirebase, "logScreen", name); }
 void logAction(const char* category, const char* label) { BridgeCall::call(kFirebase, "logEvent", category, label); }
 void logScreenGA(const char* name) { BridgeCall::call(kAnalytics, "logScreen", name); }
-void logEventGA(const char* category, const char* label) {
-    BridgeCall::call(kAnalytics, "logEvent", category, label);
-}
+void logEventGA(const char* category, const char* label) { BridgeCall::call(kAnalytics, "logEvent", category, label); }
 
 bool isBannerLoaded() { return BridgeCall::call<bool>(kCreativeWrapper, "hasInternetAccess"); }
 std::string getUUID() { return BridgeCall::call<std::string>(kCreativeWrapper, "getUUID"); }

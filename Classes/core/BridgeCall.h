@@ -27,7 +27,7 @@ public:
     template <class R, class... Args>
     static std::string signature() {
         std::string text = "(";
-        (text += ... += code<Args>());
+        ((text += code<Args>()), ...);
         text += ')';
         text += code<R>();
         return text;
@@ -49,7 +49,7 @@ public:
         // Braced initialisation converts the arguments in their order.
         std::tuple<typename HostArg<Args>::type...> hostArgs{toHost(t.env, madeStrings, args)...};
 
-        // A void call still needs somewhere to not put its result.
+        // Void calls have no result; Nothing keeps the steps below the same for every kind.
         struct Nothing {};
         [[maybe_unused]] std::conditional_t<std::is_void_v<R>, Nothing, Out> result{};
         jstring returned = nullptr;
@@ -84,12 +84,18 @@ public:
 private:
     template <class T>
     static constexpr const char* code() {
-        if constexpr (std::is_void_v<T>) return "V";
-        else if constexpr (std::is_same_v<T, bool>) return "Z";
-        else if constexpr (std::is_same_v<T, int>) return "I";
-        else if constexpr (std::is_same_v<T, float>) return "F";
-        else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, const char*>) return "Ljava/lang/String;";
-        else static_assert(!sizeof(T), "bridge types are void, bool, int, float, const char* and std::string");
+        if constexpr (std::is_void_v<T>)
+            return "V";
+        else if constexpr (std::is_same_v<T, bool>)
+            return "Z";
+        else if constexpr (std::is_same_v<T, int>)
+            return "I";
+        else if constexpr (std::is_same_v<T, float>)
+            return "F";
+        else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, const char*>)
+            return "Ljava/lang/String;";
+        else
+            static_assert(!sizeof(T), "bridge types are void, bool, int, float, const char* and std::string");
     }
 
     template <class T>

@@ -15,7 +15,7 @@ void FiniteTimeAction::advanceTo(double seconds, bool finished) {
     if (finished || _duration <= 0.f)
         update(1.f);
     else
-        update(static_cast<float>(seconds / _duration));
+        update(static_cast<float>(seconds * _inverseDuration));
 }
 
 void ActionInterval::startWithTarget(Node* target) {
@@ -24,6 +24,12 @@ void ActionInterval::startWithTarget(Node* target) {
     _firstTick = true;
 }
 
+namespace {
+bool reachedEnd(double elapsed, float duration) {
+    return duration <= 0.f || elapsed >= duration - ActionInterval::kTimeEpsilon;
+}
+}  // namespace
+
 void ActionInterval::step(float dt) {
     if (_firstTick) {
         _firstTick = false;
@@ -31,16 +37,14 @@ void ActionInterval::step(float dt) {
     } else {
         _elapsed += dt;
     }
-    if (isDone())
+    // Seconds rather than update(t): composites place their boundaries in double time.
+    if (reachedEnd(_elapsed, _duration))
         advanceTo(std::max(0.f, _duration), true);
     else
         advanceTo(std::clamp(_elapsed, 0.0, static_cast<double>(_duration)), false);
 }
 
-bool ActionInterval::isDone() const {
-    if (_firstTick) return false;
-    return _duration <= 0.f || _elapsed >= _duration - kTimeEpsilon;
-}
+bool ActionInterval::isDone() const { return !_firstTick && reachedEnd(_elapsed, _duration); }
 
 void ActionInstant::startWithTarget(Node* target) {
     Action::startWithTarget(target);

@@ -48,7 +48,11 @@ private:
 class FiniteTimeAction : public Action {
 public:
     float getDuration() const { return _duration; }
-    void setDuration(float d) { _duration = d; }
+    void setDuration(float d) {
+        _duration = d;
+        // Leaves divide by the duration every frame; a multiply is far cheaper.
+        _inverseDuration = d > 0.f ? 1.0 / static_cast<double>(d) : 0.0;
+    }
 
     // Puts the action `seconds` after its start; `finished` marks the call that must
     // land on the end value (it is update(1) for a leaf). Composites drive their inner
@@ -59,6 +63,7 @@ public:
 
 protected:
     float _duration = 0.f;
+    double _inverseDuration = 0.0;
 };
 
 class ActionInterval : public FiniteTimeAction {
@@ -76,7 +81,7 @@ public:
 
 protected:
     // Zero or negative durations count as an instant: the first step completes them.
-    void initWithDuration(float d) { _duration = d; }
+    void initWithDuration(float d) { setDuration(d); }
     double _elapsed = 0.0;
     bool _firstTick = true;
 };

@@ -49,12 +49,22 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     action->retain();
     e->actions.push_back(action);
+    ++e->live;
     action->startWithTarget(target);
 }
 
 void ActionManager::detach(Element& e, std::size_t index) {
     Action* a = e.actions[index];
-    e.actions.erase(e.actions.begin() + static_cast<std::ptrdiff_t>(index));
+    if (_updating) {
+        e.actions[index] = nullptr;
+        if (!e.swept) {
+            e.swept = true;
+            _toSweep.push_back(&e);
+        }
+    } else {
+        e.actions.erase(e.actions.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+    --e.live;
     // A removed composite must stop its inner actions too, or a nested sequence whose
     // callback stopped everything would run its remaining steps.
     if (a->getTarget()) a->stop();
@@ -66,7 +76,7 @@ void ActionManager::dropIfEmpty(const Node* target) {
     // While updating, empty elements are swept at the end of the pass instead.
     if (_updating) return;
     Element* e = find(target);
-    if (!e || !e->actions.empty()) return;
+    if (!e || e->live != 0) return;
     _byTarget.erase(target);
     _order.erase(std::find(_order.begin(), _order.end(), e));
     Node* node = e->target;
@@ -88,7 +98,8 @@ void ActionManager::removeAction(Action* action) {
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     Element* e = find(target);
     if (!e) return;
-    while (!e->actions.empty()) detach(*e, e->actions.size() - 1);
+    for (std::size_t i = e->actions.size(); i-- > 0;)
+        if (i < e->actions.size() && e->actions[i]) detach(*e, i);
     dropIfEmpty(target);
 }
 
@@ -96,7 +107,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     Element* e = find(target);
     if (!e) return;
     for (std::size_t i = 0; i < e->actions.size(); ++i) {
-        if (e->actions[i]->getTag() == tag) {
+        if (e->actions[i] && e->actions[i]->getTag() == tag) {
             detach(*e, i);
             break;
         }
@@ -114,13 +125,13 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     const Element* e = find(target);
     if (!e) return nullptr;
     for (Action* a : e->actions)
-        if (a->getTag() == tag) return a;
+        if (a && a->getTag() == tag) return a;
     return nullptr;
 }
 
 std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
     const Element* e = find(target);
-    return e ? e->actions.size() : 0;
+    return e ? e->live : 0;
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -133,42 +144,37 @@ void ActionManager::resumeTarget(Node* target) {
 
 void ActionManager::update(float dt) {
     _updating = true;
-    // Snapshot both levels: steps may add or remove actions and targets.
-    std::vector<Node*> targets;
-    targets.reserve(_order.size());
-    for (Element* e : _order) {
-        e->target->retain();
-        targets.push_back(e->target);
-    }
-    std::vector<Action*> batch;
-    for (Node* target : targets) {
-        Element* e = find(target);
-        if (!e || e->paused || e->actions.empty()) continue;
-        batch.assign(e->actions.begin(), e->actions.end());
-        for (Action* a : batch) a->retain();
-        for (Action* a : batch) {
-            e = find(target);
-            if (!e || e->paused) break;
-            // Skip actions removed by an earlier step of this frame.
-            auto it = std::find(e->actions.begin(), e->actions.end(), a);
-            if (it == e->actions.end()) continue;
+    // Elements and slots stay where they are for the whole pass (removal leaves a null
+    // slot); whatever is added during the pass lies past the counts taken here, so it
+    // takes its first step on the next update.
+    const std::size_t targets = _order.size();
+    for (std::size_t i = 0; i < targets; ++i) {
+        Element* e = _order[i];
+        const std::size_t count = e->actions.size();
+        for (std::size_t k = 0; k < count && !e->paused; ++k) {
+            Action* a = e->actions[k];
+            if (!a) continue;
+            a->retain();  // a step may remove its own action
             a->step(dt);
-            e = find(target);
-            if (!e) break;
-            it = std::find(e->actions.begin(), e->actions.end(), a);
-            if (it != e->actions.end() && a->isDone()) {
+            if (e->actions[k] == a && a->isDone()) {
                 a->stop();
-                // stop() may itself have removed actions; look the action up again.
-                it = std::find(e->actions.begin(), e->actions.end(), a);
-                if (it != e->actions.end()) detach(*e, static_cast<std::size_t>(it - e->actions.begin()));
+                // stop() may itself have removed the action.
+                if (e->actions[k] == a) detach(*e, k);
             }
+            a->release();
         }
-        for (Action* a : batch) a->release();
     }
     _updating = false;
-    for (Node* t : targets) {
-        dropIfEmpty(t);
-        t->release();
+    sweep();
+}
+
+void ActionManager::sweep() {
+    std::vector<Element*> batch;
+    batch.swap(_toSweep);
+    for (Element* e : batch) {
+        e->swept = false;
+        e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
+        dropIfEmpty(e->target);
     }
 }
 

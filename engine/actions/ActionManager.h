@@ -34,20 +34,26 @@ public:
     void update(float dt);
 
 private:
+    // During an update, removed actions leave an empty slot (null) so that indexes stay
+    // valid for the pass; emptied slots and targets are swept at its end.
     struct Element {
         Node* target = nullptr;
         std::vector<Action*> actions;
+        std::size_t live = 0;  // non-null slots
         bool paused = false;
+        bool swept = false;  // listed for the end-of-update sweep
     };
     Element* find(const Node* target);
     bool isListed(const Action* action) const;
     const Element* find(const Node* target) const;
     void detach(Element& element, std::size_t index);
     void dropIfEmpty(const Node* target);
+    void sweep();
 
     // Targets in the order they first got an action: frames are deterministic.
     std::vector<Element*> _order;
     std::unordered_map<const Node*, Element*> _byTarget;
+    std::vector<Element*> _toSweep;
     bool _updating = false;
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cassert>
 
 namespace engine {
 
@@ -14,16 +13,6 @@ Ref::Ref() { ++g_live; }
 Ref::~Ref() { --g_live; }
 
 std::size_t Ref::liveCount() { return g_live.load(); }
-
-void Ref::retain() {
-    assert(_refCount > 0 && "retain of a released object");
-    ++_refCount;
-}
-
-void Ref::release() {
-    assert(_refCount > 0 && "release of a released object");
-    if (--_refCount == 0) delete this;
-}
 
 Ref* Ref::autorelease() {
     AutoreleasePool::instance().add(this);

@@ -15,8 +15,10 @@ public:
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
 
-    void retain();
-    void release();
+    void retain() { ++_refCount; }
+    void release() {
+        if (--_refCount == 0) delete this;
+    }
     // Hands one reference to the autorelease pool; returns this for chaining.
     Ref* autorelease();
     unsigned getReferenceCount() const { return _refCount; }

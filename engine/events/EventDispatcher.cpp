@@ -1,6 +1,7 @@
 #include "events/EventDispatcher.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -39,27 +40,55 @@ struct EventDispatcher::Impl {
     std::size_t sceneGraphCount = 0;
     std::unordered_map<int, std::shared_ptr<TouchState>> touches;
 
-    // Listeners of `type` in the order they are served. The tree is walked depth first in
-    // draw order (parent before children, children as getChildren() lists them) and the
-    // result reversed, so the last drawn, and on one node the last added, comes first.
+    // Bumped whenever a listener is added or removed: with Node::treeGeneration() and the
+    // running scene it tells whether a cached serving order still holds.
+    std::uint64_t listenerGeneration = 0;
+    struct OrderCache {
+        bool valid = false;
+        const Scene* scene = nullptr;
+        std::uint64_t treeGeneration = 0;
+        std::uint64_t listenerGeneration = 0;
+        std::vector<EventListener*> sceneGraph;
+    };
+    mutable OrderCache orderCache[2];
+
+    // Scene-graph listeners of `type` in the order they are served. The tree is walked
+    // depth first in draw order (parent before children, children as getChildren() lists
+    // them) and the result reversed, so the last drawn, and on one node the last added,
+    // comes first. The walk is redone only when the tree or the listeners change.
+    const std::vector<EventListener*>& sceneGraphOrder(EventListener::Type type, const Scene* scene) const {
+        OrderCache& c = orderCache[type == EventListener::Type::Keyboard ? 1 : 0];
+        if (c.valid && c.scene == scene && c.treeGeneration == Node::treeGeneration() &&
+            c.listenerGeneration == listenerGeneration)
+            return c.sceneGraph;
+        c.sceneGraph.clear();
+        std::vector<const Node*> stack{scene};
+        while (!stack.empty()) {
+            const Node* n = stack.back();
+            stack.pop_back();
+            auto it = byNode.find(n);
+            if (it != byNode.end())
+                for (EventListener* l : it->second)
+                    if (l->getType() == type) c.sceneGraph.push_back(l);
+            const auto& children = n->getChildren();
+            for (auto child = children.rbegin(); child != children.rend(); ++child) stack.push_back(*child);
+        }
+        std::reverse(c.sceneGraph.begin(), c.sceneGraph.end());
+        c.valid = true;
+        c.scene = scene;
+        c.treeGeneration = Node::treeGeneration();
+        c.listenerGeneration = listenerGeneration;
+        return c.sceneGraph;
+    }
+
+    // Listeners of `type` in the order they are served: scene-graph ones, then fixed ones.
     std::vector<ListenerRef> collect(EventListener::Type type) const {
         std::vector<ListenerRef> out;
         if (sceneGraphCount > 0) {
             if (Scene* scene = Director::getInstance()->getRunningScene()) {
-                std::vector<EventListener*> drawOrder;
-                std::vector<const Node*> stack{scene};
-                while (!stack.empty()) {
-                    const Node* n = stack.back();
-                    stack.pop_back();
-                    auto it = byNode.find(n);
-                    if (it != byNode.end())
-                        for (EventListener* l : it->second)
-                            if (l->getType() == type) drawOrder.push_back(l);
-                    const auto& children = n->getChildren();
-                    for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back(*c);
-                }
-                out.reserve(drawOrder.size() + fixed.size());
-                for (auto l = drawOrder.rbegin(); l != drawOrder.rend(); ++l) out.emplace_back(*l);
+                const auto& order = sceneGraphOrder(type, scene);
+                out.reserve(order.size() + fixed.size());
+                for (EventListener* l : order) out.emplace_back(l);
             }
         }
         for (EventListener* l : fixed)
@@ -79,6 +108,7 @@ struct EventDispatcher::Impl {
     // Unregisters without releasing; the caller releases the collected references last,
     // as a node's destructor may run then.
     void unregister(EventListener* l, std::vector<Ref*>& toRelease) {
+        ++listenerGeneration;
         l->setRegistered(false);
         dropClaims(l);
         if (Node* node = l->getAssociatedNode()) {
@@ -117,6 +147,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->setPaused(!node->isRunning());
     _impl->byNode[node].push_back(listener);
     ++_impl->sceneGraphCount;
+    ++_impl->listenerGeneration;
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
@@ -130,6 +161,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     auto pos = std::upper_bound(f.begin(), f.end(), priority,
                                 [](int p, const EventListener* l) { return p < l->getFixedPriority(); });
     f.insert(pos, listener);
+    ++_impl->listenerGeneration;
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {

@@ -17,7 +17,8 @@ bool resultMatches(HostType kind, const HostValue& v) {
         case HostType::Boolean: return std::holds_alternative<jboolean>(v);
         case HostType::Int: return std::holds_alternative<jint>(v);
         case HostType::Float: return std::holds_alternative<jfloat>(v);
-        case HostType::String: return std::holds_alternative<std::string>(v) || std::holds_alternative<std::monostate>(v);
+        case HostType::String:
+            return std::holds_alternative<std::string>(v) || std::holds_alternative<std::monostate>(v);
     }
     return false;
 }
@@ -27,7 +28,8 @@ bool argumentMatches(HostType type, const HostValue& v) {
         case HostType::Boolean: return std::holds_alternative<jboolean>(v);
         case HostType::Int: return std::holds_alternative<jint>(v);
         case HostType::Float: return std::holds_alternative<jfloat>(v);
-        case HostType::String: return std::holds_alternative<std::string>(v) || std::holds_alternative<std::monostate>(v);
+        case HostType::String:
+            return std::holds_alternative<std::string>(v) || std::holds_alternative<std::monostate>(v);
         case HostType::Void: return false;
     }
     return false;
@@ -65,9 +67,10 @@ jmethodID HostEnv::getStaticMethodID(jclass cls, const char* name, const char* s
     return HostRegistry::getInstance().findStaticMethod(cls->path(), name, signature);
 }
 
-jstring HostEnv::newStringUTF(const char* utf8) {
-    if (!utf8) return nullptr;
-    return static_cast<jstring>(track(std::make_unique<HostString>(utf8)));
+jstring HostEnv::newStringUTF(const char* utf8) { return utf8 ? makeString(utf8) : nullptr; }
+
+jstring HostEnv::makeString(std::string utf8) {
+    return static_cast<jstring>(track(std::make_unique<HostString>(std::move(utf8))));
 }
 
 std::string HostEnv::getStringUTF(jstring str) const {
@@ -111,8 +114,8 @@ HostValue HostEnv::invoke(HostType kind, jclass cls, const jmethodID& method, st
         return {};
     }
     if (method->signature.result != kind) {
-        raise("java/lang/IllegalArgumentException", std::string(typeName(kind)) + " call of " + method->name +
-                                                         method->signatureText);
+        raise("java/lang/IllegalArgumentException",
+              std::string(typeName(kind)) + " call of " + method->name + method->signatureText);
         return {};
     }
     const auto& expected = method->signature.arguments;

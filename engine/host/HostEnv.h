@@ -71,7 +71,7 @@ public:
     template <class... A>
     jobject callStaticObjectMethod(jclass cls, const jmethodID& method, A... args) {
         HostValue v = invoke(HostType::String, cls, method, {pack(args)...});
-        return std::holds_alternative<std::string>(v) ? newStringUTF(std::get<std::string>(v).c_str()) : nullptr;
+        return std::holds_alternative<std::string>(v) ? makeString(std::move(std::get<std::string>(v))) : nullptr;
     }
 
     bool exceptionCheck() const { return _pending.has_value(); }
@@ -111,6 +111,7 @@ private:
     HostValue invoke(HostType kind, jclass cls, const jmethodID& method, std::vector<Packed> args);
     void raise(std::string className, std::string message);
     jobject track(std::unique_ptr<HostObject> object);
+    jstring makeString(std::string utf8);
     bool owns(const HostObject* object) const { return object && _locals.count(object) != 0; }
 
     struct Pending {

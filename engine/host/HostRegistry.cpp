@@ -23,7 +23,8 @@ bool HostRegistry::registerStaticMethod(const std::string& classPath, const std:
                     parsed ? "no handler" : "malformed signature");
         return false;
     }
-    auto method = std::make_shared<const HostMethod>(HostMethod{classPath, name, signature, *parsed, std::move(handler)});
+    auto method =
+        std::make_shared<const HostMethod>(HostMethod{classPath, name, signature, *parsed, std::move(handler)});
     std::lock_guard lock(_mutex);
     _classes[classPath].methods[Key{name, signature}] = std::move(method);
     return true;

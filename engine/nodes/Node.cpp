@@ -30,6 +30,8 @@ struct ChildSnapshot {
 };
 }  // namespace
 
+std::uint64_t Node::s_treeGeneration = 0;
+
 Node::Node() = default;
 
 Node::~Node() {
@@ -82,6 +84,7 @@ void Node::insertChild(Node* child, int z) {
     auto pos = std::upper_bound(_children.begin(), _children.end(), z,
                                 [](int value, const Node* n) { return value < n->_localZOrder; });
     _children.insert(pos, child);
+    ++s_treeGeneration;
     child->updateDisplayedOpacity(_cascadeOpacity ? _displayedOpacity : 255);
     child->updateDisplayedColor(_cascadeColor ? _displayedColor : Color3B::WHITE);
     if (_running) {
@@ -115,6 +118,7 @@ void Node::removeChild(Node* child, bool doCleanup) {
 void Node::detachChild(Node* child, std::size_t index, bool doCleanup) {
     child->retain();  // keep it alive through its own exit callbacks
     _children.erase(_children.begin() + static_cast<std::ptrdiff_t>(index));
+    ++s_treeGeneration;
     if (child->_running) {
         child->onExitTransitionDidStart();
         child->onExit();
@@ -145,17 +149,8 @@ bool Node::isDescendantOf(const Node* ancestor) const {
 
 // ---------------------------------------------------------------- geometry
 
-void Node::setPosition(const Vec2& p) { _position = p; }
 void Node::setAnchorPoint(const Vec2& anchor) { _anchorPoint = anchor; }
 void Node::setContentSize(const Size& size) { _contentSize = size; }
-void Node::setScale(float s) { _scaleX = _scaleY = s; }
-void Node::setScale(float sx, float sy) {
-    setScaleX(sx);
-    setScaleY(sy);
-}
-void Node::setScaleX(float s) { _scaleX = s; }
-void Node::setScaleY(float s) { _scaleY = s; }
-void Node::setRotation(float degrees) { _rotation = degrees; }
 void Node::setIgnoreAnchorPointForPosition(bool ignore) { _ignoreAnchorPointForPosition = ignore; }
 
 Vec2 Node::getAnchorPointInPoints() const {
@@ -277,6 +272,7 @@ void Node::setLocalZOrder(int z) {
     auto pos = std::upper_bound(siblings.begin(), siblings.end(), z,
                                 [](int value, const Node* n) { return value < n->_localZOrder; });
     siblings.insert(pos, this);
+    ++s_treeGeneration;
 }
 
 void Node::setUserObject(Ref* object) {

@@ -3,6 +3,7 @@
 // children kept in draw order (local z, then order of adding), tags and names,
 // and the node's actions, schedules and input listeners.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,10 +45,14 @@ public:
     virtual void removeAllChildrenWithCleanup(bool cleanup);
     // Is `ancestor` this node or one of its ancestors?
     bool isDescendantOf(const Node* ancestor) const;
+    // Changes whenever any node anywhere gains, loses or reorders a child; lets walkers
+    // of the tree (the input dispatcher) cache what they derive from its shape.
+    static std::uint64_t treeGeneration() { return s_treeGeneration; }
 
     // --- geometry ---
-    virtual void setPosition(const Vec2& p);
-    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    // Plain setters on purpose: actions write these for every node every frame.
+    void setPosition(const Vec2& p) { _position = p; }
+    void setPosition(float x, float y) { _position = Vec2(x, y); }
     const Vec2& getPosition() const { return _position; }
     void setPositionX(float x) { setPosition(Vec2(x, _position.y)); }
     void setPositionY(float y) { setPosition(Vec2(_position.x, y)); }
@@ -58,16 +63,19 @@ public:
     Vec2 getAnchorPointInPoints() const;
     virtual void setContentSize(const Size& size);
     const Size& getContentSize() const { return _contentSize; }
-    virtual void setScale(float s);
-    void setScale(float sx, float sy);
+    void setScale(float s) { _scaleX = _scaleY = s; }
+    void setScale(float sx, float sy) {
+        _scaleX = sx;
+        _scaleY = sy;
+    }
     // The uniform scale; with differing axes it is scale x, as callers only read uniform ones.
     float getScale() const { return _scaleX; }
-    virtual void setScaleX(float s);
-    virtual void setScaleY(float s);
+    void setScaleX(float s) { _scaleX = s; }
+    void setScaleY(float s) { _scaleY = s; }
     float getScaleX() const { return _scaleX; }
     float getScaleY() const { return _scaleY; }
     // Degrees, clockwise on screen.
-    virtual void setRotation(float degrees);
+    void setRotation(float degrees) { _rotation = degrees; }
     float getRotation() const { return _rotation; }
     // Layers are placed by their lower-left corner whatever their anchor point.
     void setIgnoreAnchorPointForPosition(bool ignore);
@@ -152,8 +160,12 @@ public:
     void unscheduleUpdate();
     virtual void update(float dt) {}
 
-    // --- drawing (the renderer walks the tree; nodes without pictures draw nothing) ---
-    virtual void draw(Renderer& renderer, const AffineTransform& worldTransform) {}
+    // --- drawing ---
+    // The render pass walks the tree and calls this for every visible node, between its
+    // children of negative z and the rest, with the node-to-world transform. The engine's
+    // picture nodes (sprites, labels, colour layers) are drawn by the pass itself before
+    // this hook; a node type with a look of its own overrides it. Drawing only reads.
+    virtual void draw(Renderer& renderer, const AffineTransform& worldTransform) const {}
 
 protected:
     Node();
@@ -185,6 +197,9 @@ protected:
     Node* _parent = nullptr;
     std::vector<Node*> _children;
     bool _running = false;
+
+private:
+    static std::uint64_t s_treeGeneration;
 };
 
 }  // namespace engine

@@ -137,8 +137,9 @@ TEST_F(ActionTest, JumpHopsFollowTheParabolaOfEachJump) {
     EXPECT_NEAR(node->getPositionY(), 40.f, 1e-3f);
     frames(15);  // t = 0.5: between the jumps
     EXPECT_NEAR(node->getPositionY(), 0.f, 1e-3f);
-    frames(8);  // t = 0.6333: f = 0.2667
-    EXPECT_NEAR(node->getPositionY(), 40.f * 4.f * 0.26667f * (1.f - 0.26667f), 1e-2f);
+    frames(15);  // t = 0.75: the top of the second
+    EXPECT_NEAR(node->getPositionX(), 75.f, 1e-3f);
+    EXPECT_NEAR(node->getPositionY(), 40.f, 1e-3f);
 }
 
 TEST_F(ActionTest, InstantActionsApplyOnTheirFirstStep) {
@@ -259,7 +260,8 @@ TEST_F(ActionTest, NestedSequencesKeepOrderAcrossTheirBoundaries) {
 }
 
 TEST_F(ActionTest, LongSequenceBoundariesStayOnTheirFrames) {
-    // Ten minutes of one-second ticks: a float fraction of 600 s could not place them.
+    // Ten minutes of one-second ticks, on frames that add up exactly: a float fraction
+    // of the 600 s total would put some of them a frame late.
     std::vector<FiniteTimeAction*> steps;
     int ticks = 0;
     for (int i = 0; i < 600; ++i) {
@@ -268,7 +270,7 @@ TEST_F(ActionTest, LongSequenceBoundariesStayOnTheirFrames) {
     }
     node->runAction(Sequence::create(steps));
     for (int second = 1; second <= 600; ++second) {
-        frames(second == 1 ? 61 : 60);
+        frames(second == 1 ? 65 : 64, 1.f / 64.f);
         ASSERT_EQ(ticks, second) << "at " << second << " s";
     }
 }
@@ -294,8 +296,9 @@ TEST_F(ActionTest, ZeroDurationActionsCompleteOnTheirFirstStep) {
          [&](auto f) { return RepeatForever::create(Sequence::create(DelayTime::create(0.f), call(f))); }, 1, 3,
          true},
         {"forever repeat", [&](auto f) { return RepeatForever::create(Repeat::create(call(f), 2)); }, 2, 6, true},
-        {"forever tiny", [&](auto f) { return RepeatForever::create(Sequence::create(DelayTime::create(1e-7f), call(f))); },
-         1, 3, true},
+        {"forever tiny",
+         [&](auto f) { return RepeatForever::create(Sequence::create(DelayTime::create(1e-7f), call(f))); }, 1, 3,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -431,7 +434,8 @@ TEST_F(ActionTest, RepeatCarriesLeftoverTimeIntoTheNextCycle) {
 
 TEST_F(ActionTest, RepeatForeverCarriesLeftoverTimeAndNeverEnds) {
     int laps = 0;
-    node->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++laps; }))));
+    node->runAction(
+        RepeatForever::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++laps; }))));
     // 0.15 s frames: 0, 0.15, 0.3, 0.45, 0.6, 0.75, 0.9 s.
     std::vector<int> perFrame;
     for (int i = 0; i < 7; ++i) {

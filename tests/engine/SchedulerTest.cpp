@@ -197,18 +197,23 @@ TEST_F(SchedulerTest, AFrameRunsActionsThenUpdatesThenTimersThenQueuedFunctions)
 
 // ---------------------------------------------------------------- life cycle
 
-TEST_F(SchedulerTest, LeavingTheTreePausesTimersAndReenteringResumesThem) {
+TEST_F(SchedulerTest, LeavingTheTreePausesTimersAndUpdatesAndReenteringResumesThem) {
     Frames calls;
-    RefPtr<Node> held(node);
-    node->schedule(recorder(calls), 0.1f, "tick");
+    RefPtr<Ticker> ticker(Ticker::create());
+    ticker->clock = &frameNo;
+    scene->addChild(ticker.get());
+    ticker->schedule(recorder(calls), 0.1f, "tick");
+    ticker->scheduleUpdate();
     frames(4, 0.05f);  // a call on frame 3, and 0.05 s towards the next
-    node->removeFromParentAndCleanup(false);
+    ticker->removeFromParentAndCleanup(false);
     frames(6, 0.05f);
     EXPECT_EQ(calls, Frames{3});
-    EXPECT_TRUE(node->isScheduled("tick"));
-    scene->addChild(node);
+    EXPECT_EQ(ticker->frames, (Frames{2, 3, 4}));
+    EXPECT_TRUE(ticker->isScheduled("tick"));
+    scene->addChild(ticker.get());
     frames(3, 0.05f);
     EXPECT_EQ(calls, (Frames{3, 11, 13}));
+    EXPECT_EQ(ticker->frames, (Frames{2, 3, 4, 11, 12, 13}));
 }
 
 TEST_F(SchedulerTest, NodeScheduledBeforeEnteringStartsOnEnter) {

@@ -20,7 +20,9 @@
 
 namespace httplib {
 class Server;
-}
+struct Request;
+struct Response;
+}  // namespace httplib
 
 namespace testsupport {
 
@@ -61,7 +63,7 @@ public:
 
 private:
     struct Route;
-    void handle(const void* request, void* response);
+    void handle(const httplib::Request& request, httplib::Response& response);
     // Sleeps up to `d`; false when the server is stopping.
     bool pause(std::chrono::milliseconds d) const;
 
@@ -75,6 +77,23 @@ private:
     std::vector<std::string> _requests;
     std::size_t _abandonedDrips = 0;
     bool _stopping = false;
+};
+
+// A port on 127.0.0.1 that is bound, never listened on, for the object's lifetime: every
+// connection to it is refused at once.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    int port() const { return _port; }
+    std::string url(const std::string& path) const;
+
+private:
+    int _fd = -1;
+    int _port = 0;
 };
 
 }  // namespace testsupport

@@ -1,0 +1,115 @@
+#pragma once
+// The audio backend of the desktop build: SDL2_mixer plays the effects (Ogg Vorbis,
+// each on a channel of its own) and the one music track. It keeps the same books as
+// the recording backend (ids never 0 or kInvalidSoundId, only a paused track resumes,
+// a stop keeps the track unless its data is released, volume clamped to 0..1), and
+// reads the mixer to notice a sound that has ended by itself.
+//
+// The device opens on first use and closes in end(); a device that fails to open is
+// logged once and the backend stays silent until end(). SDL2_mixer has one device per
+// process, so only one of these backends should exist at a time.
+
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "audio/AudioEngine.h"
+
+struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
+
+namespace engine {
+
+struct MixerOptions {
+    // Everything plays at volume 0; the books are kept as ever.
+    bool mute = false;
+    // The SDL audio driver ("dummy" plays nowhere); empty: SDL's own choice.
+    std::string driver;
+    int frequency = 44100;
+    int chunkSize = 1024;
+};
+
+class SdlMixerAudioBackend : public AudioBackend {
+public:
+    enum class MusicState { Stopped, Playing, Paused };
+    enum class EffectState { Unknown, Playing, Paused, Stopped };
+
+    explicit SdlMixerAudioBackend(MixerOptions options = {});
+    ~SdlMixerAudioBackend() override;
+    SdlMixerAudioBackend(const SdlMixerAudioBackend&) = delete;
+    SdlMixerAudioBackend& operator=(const SdlMixerAudioBackend&) = delete;
+
+    unsigned playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
+    void preloadEffect(const std::string& path) override;
+    void unloadEffect(const std::string& path) override;
+    void pauseEffect(unsigned id) override;
+    void resumeEffect(unsigned id) override;
+    void stopEffect(unsigned id) override;
+    void pauseAllEffects() override;
+    void resumeAllEffects() override;
+    void stopAllEffects() override;
+
+    void playBackgroundMusic(const std::string& path, bool loop) override;
+    void stopBackgroundMusic(bool releaseData) override;
+    void pauseBackgroundMusic() override;
+    void resumeBackgroundMusic() override;
+    bool isBackgroundMusicPlaying() override;
+    float getBackgroundMusicVolume() override { return _musicVolume; }
+    void setBackgroundMusicVolume(float volume) override;
+    void end() override;
+
+    void setMuted(bool muted);
+    bool isMuted() const { return _options.mute; }
+    bool isDeviceOpen() const { return _open; }
+
+    // Unknown for ids never handed out.
+    EffectState effectState(unsigned id);
+    MusicState musicState();
+    // The current track as asked for; kept after a stop unless its data was released.
+    const std::string& musicPath() const { return _musicPath; }
+    bool musicLoops() const { return _musicLoop; }
+    bool isPreloaded(const std::string& path) const { return _preloaded.count(path) != 0; }
+    // Decoded sounds held in memory.
+    std::size_t loadedEffectCount() const { return _chunks.size(); }
+
+private:
+    struct Effect {
+        int channel = -1;
+        EffectState state = EffectState::Playing;
+        float gain = 1.f;
+    };
+
+    bool ensureOpen();
+    Mix_Chunk* chunkFor(const std::string& path);
+    // Marks effects whose channel fell silent (or went to another sound) as stopped.
+    void refreshEffects();
+    void refreshMusic();
+    void forgetChannel(int channel);
+    void applyChannelVolume(int channel, float gain) const;
+    void applyMusicVolume() const;
+    void freeMusic();
+
+    MixerOptions _options;
+    bool _open = false;
+    bool _openFailed = false;
+    bool _sdlAudioStarted = false;
+
+    unsigned _nextId = 1;
+    std::map<unsigned, Effect> _effects;
+    // The id of the effect each channel plays, 0 for none.
+    std::vector<unsigned> _channelOwner;
+    std::unordered_map<std::string, Mix_Chunk*> _chunks;
+    std::set<std::string> _preloaded;
+    std::set<std::string> _reportedMissing;
+
+    Mix_Music* _music = nullptr;
+    std::string _musicPath;
+    std::string _loadedMusicPath;
+    bool _musicLoop = false;
+    MusicState _musicState = MusicState::Stopped;
+    float _musicVolume = 1.f;
+};
+
+}  // namespace engine

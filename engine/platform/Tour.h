@@ -1,0 +1,76 @@
+#pragma once
+// Tour scripts: a walk through the game without a person at the screen. One command a
+// line; '#' starts a comment; coordinates are design points (origin bottom-left) and
+// times are seconds of game time, turned into whole frames.
+//
+//   wait SECONDS        run the game this long
+//   frames N            run N frames
+//   tap X Y [SECONDS]   finger down at (X, Y), held one frame or SECONDS, then up
+//   drag X1 Y1 X2 Y2 [SECONDS]
+//                       finger down, moved in a straight line over SECONDS (default
+//                       0.25), then up
+//   back                the back key pressed, held one frame, released
+//   shot NAME           a screenshot, saved as NN-NAME.png (NN counts the shots)
+//
+// NAME is letters, digits, '-' and '_'. A tour stops early, without error, when the
+// game ends itself.
+
+#include <string>
+#include <vector>
+
+#include "base/Types.h"
+
+namespace engine::platform {
+
+struct TourStep {
+    enum class Kind { Wait, Frames, Tap, Drag, Back, Shot };
+    Kind kind = Kind::Wait;
+    double seconds = 0.0;  // Wait; Tap: the hold (0: one frame); Drag: the move
+    long frames = 0;       // Frames
+    Vec2 from;             // Tap, Drag
+    Vec2 to;               // Drag
+    std::string name;      // Shot
+    int line = 0;          // where it was written
+};
+
+struct Tour {
+    std::vector<TourStep> steps;
+};
+
+// False, with "line N: what is wrong", when the script does not parse.
+bool parseTour(const std::string& script, Tour& out, std::string& error);
+bool loadTour(const std::string& path, Tour& out, std::string& error);
+
+// What a tour acts on: the headless runner, or a fake in tests.
+class TourDriver {
+public:
+    virtual ~TourDriver() = default;
+    // One frame of `seconds` game time.
+    virtual void advance(float seconds) = 0;
+    virtual void touchDown(const Vec2& designPoint) = 0;
+    virtual void touchMove(const Vec2& designPoint) = 0;
+    virtual void touchUp(const Vec2& designPoint) = 0;
+    virtual void backDown() = 0;
+    virtual void backUp() = 0;
+    // Draws what shows now and writes it as a PNG.
+    virtual bool screenshot(const std::string& path) = 0;
+    // The game has ended itself.
+    virtual bool ended() const = 0;
+};
+
+struct TourResult {
+    bool ok = true;
+    std::string error;
+    std::vector<std::string> shots;  // paths written, in order
+    long frames = 0;
+    bool endedEarly = false;
+};
+
+// Plays `tour` at `frameSeconds` a frame, writing screenshots into `shotsDir` (made
+// when missing). A screenshot that cannot be written fails the tour.
+TourResult playTour(const Tour& tour, TourDriver& driver, const std::string& shotsDir, float frameSeconds);
+
+// Frames covering `seconds`, to the nearest frame.
+long framesFor(double seconds, float frameSeconds);
+
+}  // namespace engine::platform

@@ -1,0 +1,316 @@
+#include "render/SdlRenderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Log.h"
+#include "sprites/Texture2D.h"
+#include "text/Label.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
+constexpr std::uint64_t kEvictEveryFrames = 60;
+
+SDL_BlendMode sdlBlend(Blend blend) { return blend == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+
+SDL_Texture* upload(SDL_Renderer* renderer, int width, int height, const unsigned char* rgba) {
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!texture) return nullptr;
+    if (SDL_UpdateTexture(texture, nullptr, rgba, width * 4) != 0) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    return texture;
+}
+
+bool intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    out = SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    return out.w > 0 && out.h > 0;
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : _renderer(renderer) {}
+
+SdlRenderer::~SdlRenderer() {
+    clearCaches();
+    if (_layer) SDL_DestroyTexture(_layer);
+}
+
+void SdlRenderer::clearCaches() {
+    for (auto& [key, entry] : _textures)
+        if (entry.uploaded) SDL_DestroyTexture(entry.uploaded);
+    for (auto& [key, entry] : _labels)
+        if (entry.uploaded) SDL_DestroyTexture(entry.uploaded);
+    _textures.clear();
+    _labels.clear();
+}
+
+void SdlRenderer::beginFrame(const FrameSetup& setup) {
+    ++_frame;
+    _setup = setup;
+    if (SDL_GetRendererOutputSize(_renderer, &_outputW, &_outputH) != 0) _outputW = _outputH = 0;
+    _scaleX = setup.designSize.width > 0.f ? setup.viewport.size.width / setup.designSize.width : 1.f;
+    _scaleY = setup.designSize.height > 0.f ? setup.viewport.size.height / setup.designSize.height : 1.f;
+    _inLayer = false;
+    _layerValid = false;
+    SDL_SetRenderTarget(_renderer, nullptr);
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawColor(_renderer, setup.clearColor.r, setup.clearColor.g, setup.clearColor.b,
+                           setup.clearColor.a);
+    SDL_RenderClear(_renderer);
+
+    _clips.clear();
+    // Bars around the design area stay clear: nothing draws outside it.
+    const SDL_Rect output{0, 0, _outputW, _outputH};
+    SDL_Rect viewport{static_cast<int>(std::lround(setup.viewport.origin.x)),
+                      static_cast<int>(std::lround(setup.viewport.origin.y)),
+                      static_cast<int>(std::lround(setup.viewport.size.width)),
+                      static_cast<int>(std::lround(setup.viewport.size.height))};
+    SDL_Rect inside;
+    intersect(output, viewport, inside);
+    if (inside.x != 0 || inside.y != 0 || inside.w != _outputW || inside.h != _outputH) {
+        _clips.push_back(inside);
+        applyClip();
+    }
+}
+
+void SdlRenderer::endFrame() {
+    if (_inLayer) endLayer();
+    SDL_RenderFlush(_renderer);
+    if (_frame % kEvictEveryFrames == 0) evictUnused();
+}
+
+void SdlRenderer::evictUnused() {
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second.lastUsed + kEvictAfterFrames < _frame) {
+            if (it->second.uploaded) SDL_DestroyTexture(it->second.uploaded);
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = _labels.begin(); it != _labels.end();) {
+        if (it->second.lastUsed + kEvictAfterFrames < _frame) {
+            if (it->second.uploaded) SDL_DestroyTexture(it->second.uploaded);
+            it = _labels.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+SDL_Vertex SdlRenderer::toPixels(const Vertex& v) const {
+    SDL_Vertex out;
+    out.position.x = _setup.viewport.origin.x + v.position.x * _scaleX;
+    out.position.y = _setup.viewport.origin.y + (_setup.designSize.height - v.position.y) * _scaleY;
+    out.color = SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a};
+    out.tex_coord.x = v.uv.x;
+    out.tex_coord.y = v.uv.y;
+    return out;
+}
+
+SDL_Rect SdlRenderer::toPixelRect(const Rect& r) const {
+    const float x0 = _setup.viewport.origin.x + r.getMinX() * _scaleX;
+    const float x1 = _setup.viewport.origin.x + r.getMaxX() * _scaleX;
+    const float y0 = _setup.viewport.origin.y + (_setup.designSize.height - r.getMaxY()) * _scaleY;
+    const float y1 = _setup.viewport.origin.y + (_setup.designSize.height - r.getMinY()) * _scaleY;
+    const int ix0 = static_cast<int>(std::lround(x0)), iy0 = static_cast<int>(std::lround(y0));
+    return SDL_Rect{ix0, iy0, std::max(0, static_cast<int>(std::lround(x1)) - ix0),
+                    std::max(0, static_cast<int>(std::lround(y1)) - iy0)};
+}
+
+void SdlRenderer::geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, const Quad& quad, Blend blend,
+                           bool fromLayer) {
+    // An empty clip shows nothing, and SDL would treat a zero-sized one as no clip.
+    if (!_clips.empty() && (_clips.back().w <= 0 || _clips.back().h <= 0)) return;
+    const SDL_BlendMode mode = sdlBlend(blend);
+    if (texture) {
+        if (*knownBlend != mode) {
+            SDL_SetTextureBlendMode(texture, mode);
+            *knownBlend = mode;
+        }
+    } else {
+        SDL_SetRenderDrawBlendMode(_renderer, mode);
+    }
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) v[i] = toPixels(quad.v[static_cast<std::size_t>(i)]);
+    if (fromLayer && _outputW > 0 && _outputH > 0) {
+        // Design-normalised coordinates to the layer's, which covers the whole output.
+        for (int i = 0; i < 4; ++i) {
+            const Vec2& uv = quad.v[static_cast<std::size_t>(i)].uv;
+            v[i].tex_coord.x = (_setup.viewport.origin.x + uv.x * _setup.viewport.size.width) / _outputW;
+            v[i].tex_coord.y = (_setup.viewport.origin.y + uv.y * _setup.viewport.size.height) / _outputH;
+        }
+    }
+    SDL_RenderGeometry(_renderer, texture, v, 4, kQuadIndices, 6);
+}
+
+SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
+    auto it = _textures.find(texture);
+    if (it == _textures.end()) {
+        TextureEntry entry;
+        entry.texture = const_cast<Texture2D*>(texture);
+        const auto& pixels = texture->getPixelsRGBA();
+        const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+        if (!pixels.empty() && pixels.size() == static_cast<std::size_t>(w) * h * 4) {
+            entry.uploaded = upload(_renderer, w, h, pixels.data());
+            if (entry.uploaded) ++_textureUploads;
+        }
+        if (!entry.uploaded)
+            log::engine("SdlRenderer: cannot upload texture '%s': %s", texture->getPath().c_str(), SDL_GetError());
+        it = _textures.emplace(texture, std::move(entry)).first;
+    }
+    it->second.lastUsed = _frame;
+    return it->second.uploaded;
+}
+
+void SdlRenderer::drawQuad(const Texture2D* texture, const Quad& quad, Blend blend) {
+    if (!texture) {
+        geometry(nullptr, nullptr, quad, blend, false);
+        return;
+    }
+    SDL_Texture* uploaded = textureFor(texture);
+    if (!uploaded) return;
+    geometry(uploaded, &_textures.find(texture)->second.blend, quad, blend, false);
+}
+
+SDL_Texture* SdlRenderer::labelTextureFor(const Label& label) {
+    LabelLook look = lookOf(label);
+    LabelEntry& entry = _labels[&label];
+    entry.lastUsed = _frame;
+    // The key is only an address: a label that died and one born in its place differ
+    // in look, or else they would look the same anyway.
+    if (entry.uploaded && entry.look == look) return entry.uploaded;
+    if (entry.uploaded) SDL_DestroyTexture(entry.uploaded);
+    entry.uploaded = nullptr;
+    RgbaImage image;
+    if (rasterizeLabel(look, image)) {
+        ++_labelRasterizations;
+        entry.uploaded = upload(_renderer, image.width, image.height, image.pixels.data());
+        if (entry.uploaded) SDL_SetTextureBlendMode(entry.uploaded, SDL_BLENDMODE_BLEND);
+    }
+    entry.look = std::move(look);
+    return entry.uploaded;
+}
+
+void SdlRenderer::drawLabel(const Label& label, const AffineTransform& transform, const Color4B& tint) {
+    SDL_Texture* texture = labelTextureFor(label);
+    if (!texture) return;
+    const Size& size = label.getContentSize();
+    Quad quad;
+    const Vec2 corners[4] = {{0.f, 0.f}, {size.width, 0.f}, {0.f, size.height}, {size.width, size.height}};
+    // The image is the content size rounded up: its last texels may lie past the edge.
+    const float u = size.width / std::ceil(size.width), v = size.height / std::ceil(size.height);
+    const Vec2 uvs[4] = {{0.f, v}, {u, v}, {0.f, 0.f}, {u, 0.f}};
+    for (std::size_t i = 0; i < 4; ++i) quad.v[i] = Vertex{transform.apply(corners[i]), tint, uvs[i]};
+    SDL_BlendMode known = SDL_BLENDMODE_BLEND;
+    geometry(texture, &known, quad, Blend::Alpha, false);
+}
+
+void SdlRenderer::applyClip() {
+    if (_clips.empty()) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+    } else if (_clips.back().w > 0 && _clips.back().h > 0) {
+        SDL_RenderSetClipRect(_renderer, &_clips.back());
+    }
+}
+
+void SdlRenderer::pushClip(const Rect& worldRect) {
+    const SDL_Rect outer = _clips.empty() ? SDL_Rect{0, 0, _outputW, _outputH} : _clips.back();
+    SDL_Rect inner;
+    intersect(outer, toPixelRect(worldRect), inner);
+    _clips.push_back(inner);
+    applyClip();
+}
+
+void SdlRenderer::popClip() {
+    if (_clips.empty()) return;
+    _clips.pop_back();
+    applyClip();
+}
+
+void SdlRenderer::beginLayer() {
+    if (_inLayer || _outputW <= 0 || _outputH <= 0) return;
+    int w = 0, h = 0;
+    if (_layer && (SDL_QueryTexture(_layer, nullptr, nullptr, &w, &h) != 0 || w != _outputW || h != _outputH)) {
+        SDL_DestroyTexture(_layer);
+        _layer = nullptr;
+    }
+    if (!_layer) {
+        _layer = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, _outputW, _outputH);
+        _layerBlend = SDL_BLENDMODE_INVALID;
+    }
+    // Without a layer the old scene is drawn straight to the output: a plainer effect.
+    if (!_layer || SDL_SetRenderTarget(_renderer, _layer) != 0) return;
+    _inLayer = true;
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+    SDL_RenderClear(_renderer);
+    applyClip();
+}
+
+void SdlRenderer::endLayer() {
+    if (!_inLayer) return;
+    _inLayer = false;
+    _layerValid = SDL_SetRenderTarget(_renderer, nullptr) == 0;
+    applyClip();
+}
+
+void SdlRenderer::drawLayer(const Quad& quad, Blend blend) {
+    if (!_layer || !_layerValid || _inLayer) return;
+    geometry(_layer, &_layerBlend, quad, blend, true);
+}
+
+void SdlRenderer::present() { SDL_RenderPresent(_renderer); }
+
+RgbaImage SdlRenderer::capture() const {
+    RgbaImage image;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(_renderer, &w, &h) != 0 || w <= 0 || h <= 0) return image;
+    image.pixels.resize(static_cast<std::size_t>(w) * h * 4);
+    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), w * 4) != 0) {
+        log::engine("SdlRenderer: cannot read pixels: %s", SDL_GetError());
+        image.pixels.clear();
+        return image;
+    }
+    image.width = w;
+    image.height = h;
+    return image;
+}
+
+bool SdlRenderer::saveScreenshot(const std::string& path) const {
+    RgbaImage image = capture();
+    if (image.pixels.empty()) return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height, 32,
+                                                              image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return false;
+    // Screenshots are opaque, as the screen is.
+    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+    const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    if (!ok) log::engine("SdlRenderer: cannot write '%s': %s", path.c_str(), IMG_GetError());
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+SoftwareCanvas::SoftwareCanvas(int width, int height) {
+    _surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_RGBA32);
+    if (_surface) _renderer = SDL_CreateSoftwareRenderer(_surface);
+    if (!_renderer) log::engine("SoftwareCanvas: cannot make a software renderer: %s", SDL_GetError());
+}
+
+SoftwareCanvas::~SoftwareCanvas() {
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    if (_surface) SDL_FreeSurface(_surface);
+}
+
+}  // namespace engine

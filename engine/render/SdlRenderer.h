@@ -1,0 +1,117 @@
+#pragma once
+// The SDL2 backend: every quad is one SDL_RenderGeometry call with the full affine
+// transform in its corners and the tint and opacity in its vertex colours. Textures are
+// uploaded once per Texture2D and labels rasterised once per look; both caches drop
+// what has gone unused for kEvictAfterFrames frames.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <SDL.h>
+
+#include "base/Ref.h"
+#include "render/LabelRasterizer.h"
+#include "render/Renderer.h"
+
+namespace engine {
+
+class Texture2D;
+
+class SdlRenderer : public Renderer {
+public:
+    static constexpr std::uint64_t kEvictAfterFrames = 300;
+
+    // Draws with `renderer`, which stays the caller's and must outlive this object.
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    void beginFrame(const FrameSetup& setup) override;
+    void endFrame() override;
+    void drawQuad(const Texture2D* texture, const Quad& quad, Blend blend) override;
+    void drawLabel(const Label& label, const AffineTransform& transform, const Color4B& tint) override;
+    void pushClip(const Rect& worldRect) override;
+    void popClip() override;
+    void beginLayer() override;
+    void endLayer() override;
+    void drawLayer(const Quad& quad, Blend blend) override;
+
+    // Shows the frame (on a window); read pixels before this.
+    void present();
+    // The output as it is now, RGBA; empty when it cannot be read.
+    RgbaImage capture() const;
+    bool saveScreenshot(const std::string& path) const;
+
+    void clearCaches();
+    std::size_t textureUploads() const { return _textureUploads; }
+    std::size_t labelRasterizations() const { return _labelRasterizations; }
+    std::size_t cachedTextureCount() const { return _textures.size(); }
+    std::size_t cachedLabelCount() const { return _labels.size(); }
+    SDL_Renderer* sdlRenderer() const { return _renderer; }
+
+private:
+    struct TextureEntry {
+        // Held so that no other texture can take this address while it is a key.
+        RefPtr<Texture2D> texture;
+        SDL_Texture* uploaded = nullptr;  // null: the pixels could not be had
+        SDL_BlendMode blend = SDL_BLENDMODE_INVALID;
+        std::uint64_t lastUsed = 0;
+    };
+    struct LabelEntry {
+        LabelLook look;
+        SDL_Texture* uploaded = nullptr;
+        std::uint64_t lastUsed = 0;
+    };
+
+    SDL_Texture* textureFor(const Texture2D* texture);
+    SDL_Texture* labelTextureFor(const Label& label);
+    void geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, const Quad& quad, Blend blend, bool fromLayer);
+    SDL_Vertex toPixels(const Vertex& v) const;
+    SDL_Rect toPixelRect(const Rect& worldRect) const;
+    void applyClip();
+    void evictUnused();
+
+    SDL_Renderer* _renderer;
+    FrameSetup _setup;
+    float _scaleX = 1.f;
+    float _scaleY = 1.f;
+    int _outputW = 0;
+    int _outputH = 0;
+    std::uint64_t _frame = 0;
+
+    std::unordered_map<const Texture2D*, TextureEntry> _textures;
+    std::unordered_map<const Label*, LabelEntry> _labels;
+    std::size_t _textureUploads = 0;
+    std::size_t _labelRasterizations = 0;
+
+    // Pixel clips, innermost last; the first is the viewport when it leaves bars.
+    std::vector<SDL_Rect> _clips;
+    SDL_Texture* _layer = nullptr;
+    SDL_BlendMode _layerBlend = SDL_BLENDMODE_INVALID;
+    bool _inLayer = false;
+    bool _layerValid = false;
+};
+
+// A software renderer drawing into a surface of its own: headless runs, tests and the
+// benchmark need no video driver with it.
+class SoftwareCanvas {
+public:
+    SoftwareCanvas(int width, int height);
+    ~SoftwareCanvas();
+    SoftwareCanvas(const SoftwareCanvas&) = delete;
+    SoftwareCanvas& operator=(const SoftwareCanvas&) = delete;
+
+    bool ok() const { return _renderer != nullptr; }
+    SDL_Renderer* renderer() const { return _renderer; }
+    int width() const { return _surface ? _surface->w : 0; }
+    int height() const { return _surface ? _surface->h : 0; }
+
+private:
+    SDL_Surface* _surface = nullptr;
+    SDL_Renderer* _renderer = nullptr;
+};
+
+}  // namespace engine
