@@ -9,7 +9,7 @@ std::string AppSettings::get(const std::string& name, const std::string& fallbac
 
 std::string AppSettings::packageName() { return get("PACKAGE_NAME", "com.razuroverez.zorvanpelkaro"); }
 std::string AppSettings::storeDetailsPrefix() {
-    return get("STORE_DETAILS_PREFIX", "http://play.google.com/store/apps/details?id=");
+    return get("STORE_DETAILS_PREFIX", "https://play.google.com/store/apps/details?id=");
 }
 std::string AppSettings::makerAppsUrl() {
     return get("MAKER_APPS_URL", "https://play.google.com/store/apps/developer?id=Razuroverez");

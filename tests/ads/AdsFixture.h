@@ -21,6 +21,4 @@ protected:
         RuvelAds::_crossInterstitialCounter = 0;
         RuvelAds::_intersititalCounter = 0;
     }
-
-    testsupport::TestHost host;
 };

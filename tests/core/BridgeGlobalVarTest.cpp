@@ -63,7 +63,6 @@ class BridgeGlobalVarTest : public GameTest {
 protected:
     void TearDown() override { EXPECT_EQ(HostEnv::current()->localRefCount(), 0u); }
     TestApp app;
-    TestHost host;
 };
 
 TEST_F(BridgeGlobalVarTest, MembersReachTheirBridgeFunctions) {
@@ -193,7 +192,7 @@ TEST_F(BridgeGlobalVarTest, ShareTextIsTheStoreLinkOfThePackage) {
     EXPECT_EQ(host.trace(), (std::vector<std::string>{
                                 "CreativeWrapper.getPackageName()Ljava/lang/String;",
                                 "CreativeWrapper.shareText(Ljava/lang/String;)V "
-                                "\"http://play.google.com/store/apps/details?id=com.example.kids\"",
+                                "\"https://play.google.com/store/apps/details?id=com.example.kids\"",
                             }));
 
     host.clearCalls();

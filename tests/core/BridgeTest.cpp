@@ -328,7 +328,6 @@ protected:
         host.clearCalls();
         log::clearCaptured();
     }
-    TestHost host;
 };
 
 TEST_F(BridgeTest, TheTableHasEveryExportedFunctionOnce) {

@@ -1,6 +1,7 @@
 #pragma once
-// Base fixture of the game's tests: a fresh headless engine (see the harness) and the
-// game's shared statics back at their start values.
+// Base fixture of the game's tests: a fresh headless engine (see the harness), a
+// recording host in place of the host application (nothing is opened for real), and
+// the game's shared statics back at their start values.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "core/RuvelDebugger.h"
 #include "core/RuvelRes.h"
 #include "support/Harness.h"
+#include "support/TestHost.h"
 
 class GameTest : public ::testing::Test {
 protected:
@@ -37,4 +39,5 @@ protected:
     }
 
     std::unique_ptr<testsupport::Harness> h;
+    testsupport::TestHost host;
 };

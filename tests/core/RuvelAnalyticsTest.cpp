@@ -9,10 +9,7 @@ using testsupport::TestHost;
 
 namespace {
 
-class RuvelAnalyticsTest : public GameTest {
-protected:
-    TestHost host;
-};
+class RuvelAnalyticsTest : public GameTest {};
 
 TEST_F(RuvelAnalyticsTest, ScreensAndButtonsGoToTheFirebaseWrapper) {
     RuvelAnalytics::logScreen("SceneMap");

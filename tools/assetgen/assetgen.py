@@ -306,6 +306,7 @@ def main(argv=None):
         return 2
     key = digest(m.raw)
     if not args.force and read_stamp(out) == key:
+        os.utime(os.path.join(out, STAMP))   # newer than its inputs, for the build tool
         log("%s is up to date" % out)
         return 0
     os.makedirs(os.path.dirname(out), exist_ok=True)
