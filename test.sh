@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs the test suite twice: plainly, and
-# under AddressSanitizer with UndefinedBehaviorSanitizer.
+# Installs what is missing, then builds and runs the test suite three times: plainly,
+# under AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
-for preset in release asan; do
+for preset in release asan tsan; do
   echo "== $preset =="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"

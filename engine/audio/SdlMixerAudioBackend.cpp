@@ -211,6 +211,12 @@ SdlMixerAudioBackend::EffectState SdlMixerAudioBackend::effectState(unsigned id)
     return id != 0 && id != kInvalidSoundId && id < _nextId ? EffectState::Stopped : EffectState::Unknown;
 }
 
+int SdlMixerAudioBackend::channelOf(unsigned id) {
+    const EffectState state = effectState(id);
+    if (state != EffectState::Playing && state != EffectState::Paused) return -1;
+    return _effects.at(id).channel;
+}
+
 void SdlMixerAudioBackend::freeMusic() {
     if (!_music) return;
     Mix_HaltMusic();

@@ -73,6 +73,8 @@ public:
     bool isPreloaded(const std::string& path) const { return _preloaded.count(path) != 0; }
     // Decoded sounds held in memory.
     std::size_t loadedEffectCount() const { return _chunks.size(); }
+    // The mixer channel a playing or paused effect is on; -1 otherwise.
+    int channelOf(unsigned id);
 
 private:
     struct Effect {

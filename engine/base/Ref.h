@@ -37,6 +37,8 @@ private:
 class AutoreleasePool {
 public:
     static AutoreleasePool& instance();
+    // What is still held at exit is released, so nothing handed over is lost.
+    ~AutoreleasePool() { drain(); }
     void add(Ref* object) { _objects.push_back(object); }
     // Releases every object once. Objects autoreleased during the drain wait for the next one.
     void drain();

@@ -112,6 +112,9 @@ private:
 // Functions handed from any thread to the main thread. A closed mailbox runs nothing more:
 // what is queued is dropped, even what was taken for the current frame but not yet run.
 // Held by shared_ptr: a queued pump keeps it alive, so the owner may go away at any time.
+// Network threads never touch the director: the mailbox is emptied by a function the main
+// thread puts in the scheduler's queue, re-queued each frame while results are expected. A
+// director torn down meanwhile drops that function; the next expect() queues it again.
 class MainThreadMailbox : public std::enable_shared_from_this<MainThreadMailbox> {
 public:
     static std::shared_ptr<MainThreadMailbox> create();

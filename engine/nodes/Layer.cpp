@@ -1,6 +1,7 @@
 #include "nodes/Layer.h"
 
 #include "base/Director.h"
+#include "events/EventDispatcher.h"
 
 namespace engine {
 
@@ -19,6 +20,25 @@ bool Layer::init() {
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     setContentSize(Director::getInstance()->getVisibleSize());
     return true;
+}
+
+void Layer::listenToInput(bool swallowTouches, bool touches, bool keys) {
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    if (touches) {
+        auto* t = EventListenerTouchOneByOne::create();
+        t->setSwallowTouches(swallowTouches);
+        t->onTouchBegan = [this](Touch* touch, Event* e) { return onTouchBegan(touch, e); };
+        t->onTouchMoved = [this](Touch* touch, Event* e) { onTouchMoved(touch, e); };
+        t->onTouchEnded = [this](Touch* touch, Event* e) { onTouchEnded(touch, e); };
+        t->onTouchCancelled = [this](Touch* touch, Event* e) { onTouchCancelled(touch, e); };
+        dispatcher->addEventListenerWithSceneGraphPriority(t, this);
+    }
+    if (keys) {
+        auto* k = EventListenerKeyboard::create();
+        k->onKeyPressed = [this](EventKeyboard::KeyCode code, Event* e) { onKeyPressed(code, e); };
+        k->onKeyReleased = [this](EventKeyboard::KeyCode code, Event* e) { onKeyReleased(code, e); };
+        dispatcher->addEventListenerWithSceneGraphPriority(k, this);
+    }
 }
 
 }  // namespace engine

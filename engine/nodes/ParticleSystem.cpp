@@ -163,7 +163,8 @@ std::array<Vec2, 4> ParticleSystem::getTextureCoords() const {
 void ParticleSystem::setTotalParticles(unsigned count) {
     _totalParticles = count;
     if (_particles.size() > count) _particles.resize(count);
-    _particles.reserve(count);
+    // A generous cap need not cost memory up front.
+    _particles.reserve(std::min(count, 1024u));
 }
 
 void ParticleSystem::stopSystem() {

@@ -116,7 +116,7 @@ public:
     void setEndSpinVar(float degrees) { _endSpinVar = degrees; }
     float getEndSpinVar() const { return _endSpinVar; }
     // Components may exceed 1 (or go below 0); they are kept so and only clamped in the
-    // draw colours, which lets a colour stay saturated for part of a particle's life.
+    // draw colours, which lets a colour stay saturated for a while before it fades.
     void setStartColor(const Color4F& c) { _startColor = c; }
     const Color4F& getStartColor() const { return _startColor; }
     void setStartColorVar(const Color4F& c) { _startColorVar = c; }

@@ -137,20 +137,25 @@ void RenderPass::drawFadeDown(const TransitionScene& transition, const AffineTra
     }
     if (const Scene* in = transition.getInScene()) visit(*in, world);
     if (!out || _designSize.width <= 0.f || _designSize.height <= 0.f) return;
-    const float tileW = _designSize.width / kFadeDownColumns, tileH = _designSize.height / kFadeDownRows;
+    const float w = _designSize.width, h = _designSize.height;
+    // Cell edges from the grid itself, so neighbouring cells share them exactly.
+    auto edgeX = [w](int col) { return w * static_cast<float>(col) / kFadeDownColumns; };
+    auto edgeY = [h](int rowFromTop) { return h - h * static_cast<float>(rowFromTop) / kFadeDownRows; };
     for (int row = 0; row < kFadeDownRows; ++row) {
         const float gone = fadeDownTileProgress(row, progress);
         if (gone >= 1.f) continue;
-        const float keep = 1.f - gone;
-        const float centreY = _designSize.height - (static_cast<float>(row) + 0.5f) * tileH;
+        const float top = edgeY(row), bottom = edgeY(row + 1);
+        const float v0 = static_cast<float>(row) / kFadeDownRows, v1 = static_cast<float>(row + 1) / kFadeDownRows;
+        const float shrinkY = (top - bottom) * gone / 2.f;
         for (int col = 0; col < kFadeDownColumns; ++col) {
-            const float centreX = (static_cast<float>(col) + 0.5f) * tileW;
-            const Rect tile(centreX - tileW * keep / 2.f, centreY - tileH * keep / 2.f, tileW * keep, tileH * keep);
-            // The tile shows its own full cell of the layer, squeezed into the smaller square.
-            const Rect cell(centreX - tileW / 2.f, centreY - tileH / 2.f, tileW, tileH);
-            Quad quad = rectQuad(tile, world, Color4B(255, 255, 255, toByte(keep)));
-            const float u0 = cell.getMinX() / _designSize.width, u1 = cell.getMaxX() / _designSize.width;
-            const float v0 = 1.f - cell.getMaxY() / _designSize.height, v1 = 1.f - cell.getMinY() / _designSize.height;
+            const float left = edgeX(col), right = edgeX(col + 1);
+            const float shrinkX = (right - left) * gone / 2.f;
+            // The tile shows its whole cell of the layer, squeezed about the cell's centre.
+            const Rect tile(left + shrinkX, bottom + shrinkY, right - left - 2.f * shrinkX,
+                            top - bottom - 2.f * shrinkY);
+            Quad quad = rectQuad(tile, world, Color4B(255, 255, 255, toByte(1.f - gone)));
+            const float u0 = static_cast<float>(col) / kFadeDownColumns;
+            const float u1 = static_cast<float>(col + 1) / kFadeDownColumns;
             quad.v[0].uv = Vec2(u0, v1);
             quad.v[1].uv = Vec2(u1, v1);
             quad.v[2].uv = Vec2(u0, v0);

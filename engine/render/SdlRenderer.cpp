@@ -143,6 +143,23 @@ void SdlRenderer::geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, cons
     }
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = toPixels(quad.v[static_cast<std::size_t>(i)]);
+    // An upright quad lands on whole pixels: neighbours then share their edges exactly
+    // (the software renderer leaves gaps between fractional ones) and pictures stay crisp.
+    const bool upright = std::fabs(v[0].position.y - v[1].position.y) < 1e-3f &&
+                         std::fabs(v[2].position.y - v[3].position.y) < 1e-3f &&
+                         std::fabs(v[0].position.x - v[2].position.x) < 1e-3f &&
+                         std::fabs(v[1].position.x - v[3].position.x) < 1e-3f;
+    if (upright)
+        for (SDL_Vertex& corner : v) {
+            corner.position.x = std::round(corner.position.x);
+            corner.position.y = std::round(corner.position.y);
+        }
+    // Rounding can put a coordinate a hair outside the texture, which the software
+    // renderer's rectangle copy refuses outright.
+    for (SDL_Vertex& corner : v) {
+        corner.tex_coord.x = std::clamp(corner.tex_coord.x, 0.f, 1.f);
+        corner.tex_coord.y = std::clamp(corner.tex_coord.y, 0.f, 1.f);
+    }
     if (fromLayer && _outputW > 0 && _outputH > 0) {
         // Design-normalised coordinates to the layer's, which covers the whole output.
         for (int i = 0; i < 4; ++i) {
@@ -151,7 +168,17 @@ void SdlRenderer::geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, cons
             v[i].tex_coord.y = (_setup.viewport.origin.y + uv.y * _setup.viewport.size.height) / _outputH;
         }
     }
-    SDL_RenderGeometry(_renderer, texture, v, 4, kQuadIndices, 6);
+    // The software renderer draws an upright two-triangle quad as a rectangle copy, which
+    // transposes texels that are turned a quarter (rotated frames). One triangle at a
+    // time is drawn as triangles.
+    const bool turned = texture && std::fabs(v[1].tex_coord.x - v[0].tex_coord.x) <
+                                       std::fabs(v[1].tex_coord.y - v[0].tex_coord.y);
+    if (upright && turned) {
+        SDL_RenderGeometry(_renderer, texture, v, 4, kQuadIndices, 3);
+        SDL_RenderGeometry(_renderer, texture, v, 4, kQuadIndices + 3, 3);
+    } else {
+        SDL_RenderGeometry(_renderer, texture, v, 4, kQuadIndices, 6);
+    }
 }
 
 SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {

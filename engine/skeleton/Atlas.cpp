@@ -158,7 +158,7 @@ bool Atlas::parse(const std::string& text, std::string& error) {
             p.orig = Size((*v)[2], (*v)[3]);
         } else if (key == "index") {
             auto v = numbers(value, 1);
-            if (!v) return bad();
+            if (!v || std::fabs((*v)[0]) > 1e9f) return bad();
             p.region.index = static_cast<int>((*v)[0]);
         }
         // split, pad and the rest describe nine-patch use, which skeletons do not need.

@@ -31,8 +31,8 @@ struct AtlasRegion {
     std::size_t page = 0;
     Rect rect;
     bool rotated = false;
-    // The untrimmed picture's size, and where the trimmed part's bottom-left corner sits
-    // in it (pixels, y up). Untrimmed regions have rect.size and (0, 0).
+    // The untrimmed picture's size, and where the packed (trimmed) picture's bottom-left
+    // corner sits in it, pixels with y up. Untrimmed regions have rect.size and (0, 0).
     Size originalSize;
     Vec2 offset;
     int index = -1;  // frame number of an image sequence, -1 for a single picture

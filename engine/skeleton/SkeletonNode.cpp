@@ -106,8 +106,8 @@ bool SkeletonNode::initWithData(std::shared_ptr<const SkeletonData> data, std::s
             r.rotated = region->rotated;
             r.color = att.color;
 
-            // The attachment's size covers the untrimmed picture; the trimmed part keeps its
-            // place in it.
+            // The attachment's size covers the untrimmed picture; the packed (trimmed) picture
+            // keeps its place in it.
             const Size orig = region->originalSize.width > 0.f && region->originalSize.height > 0.f
                                   ? region->originalSize
                                   : region->rect.size;

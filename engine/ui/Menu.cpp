@@ -35,10 +35,10 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     _listener = EventListenerTouchOneByOne::create();
     _listener->retain();
     _listener->setSwallowTouches(true);
-    _listener->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
-    _listener->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
-    _listener->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
-    _listener->onTouchCancelled = [this](Touch* t, Event*) { onTouchCancelled(t); };
+    _listener->onTouchBegan = [this](Touch* t, Event*) { return handleTouchBegan(t); };
+    _listener->onTouchMoved = [this](Touch* t, Event*) { handleTouchMoved(t); };
+    _listener->onTouchEnded = [this](Touch* t, Event*) { handleTouchEnded(t); };
+    _listener->onTouchCancelled = [this](Touch* t, Event*) { handleTouchCancelled(t); };
     return true;
 }
 
@@ -91,7 +91,7 @@ void Menu::releaseHeld() {
     item->unselected();
 }
 
-bool Menu::onTouchBegan(Touch* touch) {
+bool Menu::handleTouchBegan(Touch* touch) {
     if (!_enabled || !isVisibleInTree()) return false;
     MenuItem* item = itemForTouch(touch);
     if (!item) return false;
@@ -107,7 +107,7 @@ bool Menu::onTouchBegan(Touch* touch) {
     return true;
 }
 
-void Menu::onTouchMoved(Touch* touch) {
+void Menu::handleTouchMoved(Touch* touch) {
     if (!_tracking || _voided || touch->getID() != _touchId) return;
     if (_held && !heldItemUsable()) {
         releaseHeld();
@@ -121,7 +121,7 @@ void Menu::onTouchMoved(Touch* touch) {
     if (item) item->selected();
 }
 
-void Menu::onTouchEnded(Touch* touch) {
+void Menu::handleTouchEnded(Touch* touch) {
     if (!_tracking || touch->getID() != _touchId) return;
     _tracking = false;
     if (_voided || (_held && !heldItemUsable())) {
@@ -140,7 +140,7 @@ void Menu::onTouchEnded(Touch* touch) {
     pressed->activate();
 }
 
-void Menu::onTouchCancelled(Touch* touch) {
+void Menu::handleTouchCancelled(Touch* touch) {
     if (!_tracking || touch->getID() != _touchId) return;
     _tracking = false;
     releaseHeld();

@@ -37,10 +37,10 @@ protected:
 
     // The topmost enabled, visible item under the touch, hit-tested in the item's own space.
     MenuItem* itemForTouch(const Touch* touch) const;
-    bool onTouchBegan(Touch* touch);
-    void onTouchMoved(Touch* touch);
-    void onTouchEnded(Touch* touch);
-    void onTouchCancelled(Touch* touch);
+    bool handleTouchBegan(Touch* touch);
+    void handleTouchMoved(Touch* touch);
+    void handleTouchEnded(Touch* touch);
+    void handleTouchCancelled(Touch* touch);
     // Is the held item still one of ours and pressable?
     bool heldItemUsable() const;
     void releaseHeld();

@@ -153,7 +153,8 @@ protected:
     // Waits, without running frames, until `done` holds (bounded).
     static bool waitUntil(const std::function<bool()>& done) {
         auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+        for (int i = 0; i < kMaxFrames && !done() && std::chrono::steady_clock::now() < deadline; ++i)
+            std::this_thread::sleep_for(5ms);
         return done();
     }
 
@@ -400,6 +401,21 @@ TEST_F(FileDownloaderTest, FailuresReportOnceAndNeverTouchTheTarget) {
     EXPECT_EQ(readFile(path("blocker")), "a file where a folder should be");
     // Only the files the test made: no temporary file, no partial body, no error page.
     EXPECT_EQ(filesOnDisk(), expectedFiles);
+}
+
+TEST_F(FileDownloaderTest, AServerWhoseCertificateIsNotTrustedIsRefused) {
+    LoopbackServer tls(LoopbackServer::Scheme::Https);
+    tls.serve("/file", "must never be stored");
+    auto d = makeDownloader();
+    create(*d, tls.url("/file"), path("tls.bin"), "tls");
+    ASSERT_TRUE(runFramesUntil([&] { return !_reports.empty(); }));
+    ASSERT_EQ(_reports.size(), 1u);
+    EXPECT_FALSE(_reports[0].success);
+    EXPECT_EQ(_reports[0].code, FileDownloader::ErrorNetwork);
+    EXPECT_EQ(_reports[0].internal, CURLE_PEER_FAILED_VERIFICATION) << _reports[0].message;
+    // The handshake failed: no request was ever made.
+    EXPECT_TRUE(tls.requests().empty());
+    EXPECT_TRUE(filesOnDisk().empty());
 }
 
 TEST_F(FileDownloaderTest, DestroyingAbandonsEveryTaskSilently) {

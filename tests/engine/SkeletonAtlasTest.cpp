@@ -125,6 +125,7 @@ TEST(SkeletonAtlas, MalformedTextIsRejectedWithALineNumber) {
         {"odd rotation", "page.png\nhead\n  bounds: 0, 0, 4, 4\n  rotate: 45\n", "line 4"},
         {"negative size", "page.png\nhead\n  xy: 0, 0\n  size: -4, 4\n", "line 2"},
         {"bad page size", "page.png\nsize: big\n", "line 2"},
+        {"absurd index", "page.png\nhead\n  bounds: 0, 0, 4, 4\n  index: 1e20\n", "line 4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -144,6 +144,7 @@ protected:
         return SkeletonNode::createWithFile("figures/figure.json", "figures/figure.atlas", scale);
     }
     // A running scene with one frame behind it, as a screen has when it adds its figures.
+    // That frame drains the autorelease pool: make it before the nodes it is to hold.
     Scene* runningScene() const {
         Director::getInstance()->runWithScene(Scene::create());
         Director::getInstance()->mainLoop(1.f / 60.f);
@@ -384,6 +385,7 @@ TEST_F(SkeletonNodeTest, BoundingBoxFollowsThePoseAndTheNodeTransform) {
 }
 
 TEST_F(SkeletonNodeTest, OpacityAndColourReachEveryQuad) {
+    Scene* scene = runningScene();
     SkeletonNode* node = load();
     ASSERT_NE(node, nullptr);
     std::vector<SkeletonQuad> quads;
@@ -396,7 +398,7 @@ TEST_F(SkeletonNodeTest, OpacityAndColourReachEveryQuad) {
 
     // A fade runs on the node like on any picture.
     node->setColor(Color3B::WHITE);
-    runningScene()->addChild(node);
+    scene->addChild(node);
     node->setOpacity(0);
     node->runAction(FadeIn::create(0.5f));
     for (int i = 0; i < 40; ++i) Director::getInstance()->mainLoop(1.f / 60.f);
@@ -413,13 +415,15 @@ TEST_F(SkeletonNodeTest, OpacityAndColourReachEveryQuad) {
 // ---------------------------------------------------------------- scheduling
 
 TEST_F(SkeletonNodeTest, AdvancesOnItsOwnScheduleUntilUnscheduled) {
+    Scene* scene = runningScene();
     SkeletonNode* node = load();
     ASSERT_NE(node, nullptr);
+    RefPtr<SkeletonNode> held = node;
     ASSERT_TRUE(node->setAnimation(0, "wave", true));
-    node->update(0.f);
-    EXPECT_EQ(node->getTrackTime(0), 0.f);  // not in a scene: nothing advances it
+    for (int i = 0; i < 5; ++i) Director::getInstance()->mainLoop(1.f / 60.f);
+    EXPECT_EQ(node->getTrackTime(0), 0.f);  // outside the scene nothing advances it
 
-    runningScene()->addChild(node);
+    scene->addChild(node);
     for (int i = 0; i < 31; ++i) Director::getInstance()->mainLoop(1.f / 60.f);
     // The first frame after scheduling starts the clock; thirty frames follow.
     EXPECT_NEAR(node->getTrackTime(0), 0.5f, kEps);

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <utility>
 
@@ -13,7 +16,58 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_THREAD__)
+// The server library is a prebuilt, uninstrumented shared object: ThreadSanitizer cannot see
+// the synchronisation inside it (its function-local statics are read through an inline guard
+// check), and flags its threads' first reads of those statics as races. Memory functions it
+// calls are left unchecked; the tests' own handlers and everything in the engine still are.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libcpp-httplib.so\n";
+}
+#endif
+
 namespace testsupport {
+
+namespace {
+
+// Self-signed, for 127.0.0.1, made for these tests only and trusted by nobody.
+constexpr const char* kCertificatePem = R"(-----BEGIN CERTIFICATE-----
+MIIBkDCCATagAwIBAgIUNt+Z7GDOECFOExvcHVErWn6jNfMwCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIyNzE1NDgxNFoYDzIxMjYxMjAz
+MTU0ODE0WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAASgHmgu5MwFfxkXE33X0VWUl8vr/EbR2EBwy/fp4zvVyuSmGA6DzNxM
+F3nqrv5P1Vc6qDjz8rLZWxdtFhLRgH7xo2QwYjAdBgNVHQ4EFgQUckB/5iAhKVk/
+k2dvx+2BdqD5PiQwHwYDVR0jBBgwFoAUckB/5iAhKVk/k2dvx+2BdqD5PiQwDwYD
+VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0gAMEUC
+IQDh21vn7NU6GlptXupdx1Skjl8vBuJIFj8ra0xTQapjAwIgSNH0bQ0R3po6pZVj
+2d0ceBsGQqMTxJly5o1JN7NigMo=
+-----END CERTIFICATE-----
+)";
+constexpr const char* kPrivateKeyPem = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgjcmK0JByP7GPC8Is
+Lm7E1pIhSYloECNAk/dDQ1/dY8GhRANCAASgHmgu5MwFfxkXE33X0VWUl8vr/EbR
+2EBwy/fp4zvVyuSmGA6DzNxMF3nqrv5P1Vc6qDjz8rLZWxdtFhLRgH7x
+-----END PRIVATE KEY-----
+)";
+
+// The TLS server reads its certificate and key from files: written to a scratch folder,
+// removed as soon as the server has loaded them.
+std::unique_ptr<httplib::Server> makeTlsServer() {
+    namespace fs = std::filesystem;
+    std::string dir = (fs::temp_directory_path() / "loopback-tls-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) throw std::runtime_error("LoopbackServer: cannot make a scratch folder");
+    const std::string cert = dir + "/cert.pem";
+    const std::string key = dir + "/key.pem";
+    std::ofstream(cert) << kCertificatePem;
+    std::ofstream(key) << kPrivateKeyPem;
+    auto server = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (!server->is_valid()) throw std::runtime_error("LoopbackServer: the TLS server did not start");
+    return server;
+}
+
+}  // namespace
 
 struct LoopbackServer::Route {
     enum class Kind { Fixed, Chunked, Redirect, Drop, Truncate, Drip };
@@ -27,7 +81,9 @@ struct LoopbackServer::Route {
     std::chrono::milliseconds interval{0};
 };
 
-LoopbackServer::LoopbackServer() : _server(std::make_unique<httplib::Server>()) {
+LoopbackServer::LoopbackServer(Scheme scheme)
+    : _scheme(scheme),
+      _server(scheme == Scheme::Https ? makeTlsServer() : std::make_unique<httplib::Server>()) {
     // Enough threads that slow routes never hold up the quick ones of the same test.
     _server->new_task_queue = [] { return new httplib::ThreadPool(32); };
     // One request per connection: a stop never waits for an idle kept-alive connection.
@@ -62,7 +118,7 @@ LoopbackServer::~LoopbackServer() {
 }
 
 std::string LoopbackServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(_port) + path;
+    return (_scheme == Scheme::Https ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(_port) + path;
 }
 
 void LoopbackServer::serve(const std::string& path, std::string body, int status, std::string contentType) {
@@ -93,10 +149,10 @@ void LoopbackServer::redirect(const std::string& path, const std::string& locati
     _routes[path] = route;
 }
 
-void LoopbackServer::dropMidBody(const std::string& path, std::string part) {
+void LoopbackServer::dropMidBody(const std::string& path, std::string firstBytes) {
     auto route = std::make_shared<Route>();
     route->kind = Route::Kind::Drop;
-    route->body = std::move(part);
+    route->body = std::move(firstBytes);
     std::lock_guard lock(_mutex);
     _routes[path] = route;
 }

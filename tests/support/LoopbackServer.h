@@ -5,6 +5,9 @@
 // dropped mid-body, bodies shorter than announced, slow drips, redirects. Every request's
 // target (path and query) is recorded.
 //
+// With Scheme::Https it speaks TLS with a self-signed certificate for 127.0.0.1, which no
+// properly verifying client accepts.
+//
 // Slow routes are bounded: they end when their bytes are sent, when the client goes away, or
 // when the server stops, whichever comes first; the destructor never waits them out.
 
@@ -28,13 +31,15 @@ namespace testsupport {
 
 class LoopbackServer {
 public:
-    LoopbackServer();
+    enum class Scheme { Http, Https };
+
+    explicit LoopbackServer(Scheme scheme = Scheme::Http);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     int port() const { return _port; }
-    // "http://127.0.0.1:<port>" + path.
+    // "http://127.0.0.1:<port>" + path ("https://..." for a TLS server).
     std::string url(const std::string& path) const;
 
     // `body` with this status, whole, with its Content-Length. A compressible type (text/...)
@@ -44,8 +49,8 @@ public:
     // `body` in chunks, with no Content-Length.
     void serveChunked(const std::string& path, std::string body, std::size_t chunkBytes = 4096);
     void redirect(const std::string& path, const std::string& location, int status = 302);
-    // Chunked: sends `part`, then closes the connection without ending the body.
-    void dropMidBody(const std::string& path, std::string part);
+    // Chunked: sends `firstBytes`, then closes the connection without ending the body.
+    void dropMidBody(const std::string& path, std::string firstBytes);
     // Announces `declaredBytes`, sends `sent` (shorter), then closes the connection.
     void truncate(const std::string& path, std::size_t declaredBytes, std::string sent);
     // Announces `totalBytes` and sends them `chunkBytes` at a time, one chunk per `interval`.
@@ -67,6 +72,7 @@ private:
     // Sleeps up to `d`; false when the server is stopping.
     bool pause(std::chrono::milliseconds d) const;
 
+    Scheme _scheme;
     std::unique_ptr<httplib::Server> _server;
     std::thread _thread;
     int _port = -1;

@@ -82,9 +82,13 @@ def read_stamp(folder):
 SIGNAL_RETRIES = 4
 
 
+# The jobs run side by side; each tool keeps to one thread.
+CHILD_ENV = dict(os.environ, MAGICK_THREAD_LIMIT="1", OMP_NUM_THREADS="1")
+
+
 def run(cmd, label, expect=None):
     for _ in range(SIGNAL_RETRIES):
-        p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=CHILD_ENV)
         if p.returncode >= 0:
             break
     if p.returncode != 0:
@@ -95,8 +99,8 @@ def run(cmd, label, expect=None):
 
 
 def run_pipe(first, second, label, expect):
-    a = subprocess.Popen(first, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    b = subprocess.Popen(second, stdin=a.stdout, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    a = subprocess.Popen(first, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=CHILD_ENV)
+    b = subprocess.Popen(second, stdin=a.stdout, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=CHILD_ENV)
     a.stdout.close()
     _, err_b = b.communicate()
     err_a = a.stderr.read()
@@ -202,27 +206,47 @@ class Generator:
                 fut.add_done_callback(self._collect)
                 return fut
 
-            first = []
+            # Frames and skeleton parts first; each sheet as soon as its pictures are drawn;
+            # then the plain pictures, the sounds (the loops first) and the fonts.
+            waiting = {}          # future -> sheet it belongs to
+            remaining = {}        # sheet -> pictures not yet drawn
             for a in m.of_kind("frame"):
-                first.append(submit(self.draw, a, m.groups[a["group"]], self.frame_file(a["name"])))
+                fut = submit(self.draw, a, m.groups[a["group"]], self.frame_file(a["name"]))
+                waiting[fut] = ("pack", a["pack"])
             for name, parts in skel_parts.items():
                 for p, (e, colour) in parts.items():
-                    first.append(submit(self.draw, e, colour, os.path.join(self.work, "skel", name, p + ".png"),
-                                        e["name"]))
-            rest = []
+                    fut = submit(self.draw, e, colour, os.path.join(self.work, "skel", name, p + ".png"), e["name"])
+                    waiting[fut] = ("skeleton", name)
+            for key in waiting.values():
+                remaining[key] = remaining.get(key, 0) + 1
+            for pack in layouts:
+                remaining.setdefault(("pack", pack), 0)
+            later = []
+
+            def start_sheet(key):
+                kind, name = key
+                if kind == "pack":
+                    later.append(submit(self.sheet, name, layouts[name]))
+                else:
+                    later.append(submit(self.skeleton_page, m.by_name[name], skel_pages[name]))
+
+            for key, left in remaining.items():
+                if left == 0:
+                    start_sheet(key)         # a pack without frames is an empty sheet
+            for fut in cf.as_completed(list(waiting)):
+                key = waiting[fut]
+                remaining[key] -= 1
+                if remaining[key] == 0 and not self.errors:
+                    start_sheet(key)
+            if self.errors:
+                return False
             for a in m.of_kind("file"):
-                rest.append(submit(self.draw, a, m.groups[a["group"]], os.path.join(self.out, a["name"])))
+                later.append(submit(self.draw, a, m.groups[a["group"]], os.path.join(self.out, a["name"])))
             for a in sorted(m.of_kind(*mf.SOUND_KINDS), key=lambda a: a["kind"] != "music"):
-                rest.append(submit(self.sound, a))
+                later.append(submit(self.sound, a))
             for a in m.of_kind("font"):
-                rest.append(submit(self.font, a))
-            cf.wait(first)
-            if not self.errors:
-                for pack, layout in layouts.items():
-                    rest.append(submit(self.sheet, pack, layout))
-                for a in m.of_kind("skeleton"):
-                    rest.append(submit(self.skeleton_page, a, skel_pages[a["name"]]))
-            cf.wait(rest)
+                later.append(submit(self.font, a))
+            cf.wait(later)
         if self.errors:
             return False
 

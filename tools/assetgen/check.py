@@ -133,7 +133,10 @@ def sox_decodes(sox, path):
 class Report:
     def __init__(self):
         self.failures = []
-        self.checked = 0
+        self.checked = {}
+
+    def count(self, what, n=1):
+        self.checked[what] = self.checked.get(what, 0) + n
 
     def fail(self, what, why):
         self.failures.append("%s: %s" % (what, why))
@@ -142,7 +145,7 @@ class Report:
 def check_packs(m, root, r):
     owner = {}
     for pack in m.packs:
-        r.checked += 1
+        r.count("packs")
         plist_path = os.path.join(root, "tpack", pack + ".plist")
         sheet_path = os.path.join(root, "tpack", pack + ".png")
         where = "tpack/%s" % pack
@@ -198,6 +201,7 @@ def check_packs(m, root, r):
             if x < 0 or y < 0 or x + w > sw or y + h > sh:
                 r.fail(name, "lies outside its %dx%d sheet" % (sw, sh))
             rects.append((x, y, w, h, name))
+            r.count("frames")
             if name in owner:
                 r.fail(name, "is in both %s and %s" % (owner[name], pack))
             owner[name] = pack
@@ -215,7 +219,7 @@ def check_packs(m, root, r):
 
 def check_files(m, root, r):
     for a in m.of_kind("file"):
-        r.checked += 1
+        r.count("pictures")
         path = os.path.join(root, a["name"])
         try:
             w, h = png_size(path)
@@ -228,7 +232,7 @@ def check_files(m, root, r):
 
 def check_fonts(m, root, r):
     for a in m.of_kind("font"):
-        r.checked += 1
+        r.count("fonts")
         try:
             with open(os.path.join(root, a["name"]), "rb") as f:
                 head = f.read(4)
@@ -257,7 +261,7 @@ def check_sounds(m, root, r, decode, jobs):
 
     with cf.ThreadPoolExecutor(max_workers=jobs) as pool:
         for name, problem in pool.map(one, entries):
-            r.checked += 1
+            r.count("sounds")
             if problem:
                 r.fail(name, problem)
 
@@ -335,12 +339,12 @@ def check_skeleton(a, root, r):
     for slot, atts in skin.items():
         if slot not in slot_names:
             r.fail(name + ".json", "the skin names the unknown slot %r" % slot)
-        for att, spec in atts.items():
+        for att, region in atts.items():
             if att not in regions:
                 r.fail(name + ".json", "attachment %r has no atlas region" % att)
-            elif (spec.get("width"), spec.get("height")) != regions[att]:
+            elif (region.get("width"), region.get("height")) != regions[att]:
                 r.fail(name + ".json", "attachment %r is %sx%s, its region %dx%d" % (
-                    att, spec.get("width"), spec.get("height"), regions[att][0], regions[att][1]))
+                    att, region.get("width"), region.get("height"), regions[att][0], regions[att][1]))
     for s in slots:
         att = s.get("attachment")
         if att is not None and att not in skin.get(s.get("name"), {}):
@@ -385,7 +389,7 @@ def check(m, root, decode=True, jobs=None):
     check_files(m, root, r)
     check_fonts(m, root, r)
     for a in m.of_kind("skeleton"):
-        r.checked += 1
+        r.count("skeletons")
         check_skeleton(a, root, r)
     check_sounds(m, root, r, decode, jobs or os.cpu_count() or 4)
     return r
@@ -407,7 +411,8 @@ def main(argv=None):
         print("check: FAIL " + f)
     if len(r.failures) > 200:
         print("check: ... and %d more" % (len(r.failures) - 200))
-    print("check: %d assets checked in %s, %d problem(s)" % (r.checked, args.root, len(r.failures)))
+    done = ", ".join("%d %s" % (n, what) for what, n in r.checked.items())
+    print("check: %s: %s checked, %d problem(s)" % (args.root, done or "nothing", len(r.failures)))
     return 1 if r.failures else 0
 
 

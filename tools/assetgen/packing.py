@@ -132,5 +132,6 @@ def sheet_command(convert, sheet_w, sheet_h, placements, out_path):
     cmd = [convert, "-size", "%dx%d" % (sheet_w, sheet_h), "xc:none", "-gravity", "NorthWest"]
     for path, x, y in placements:
         cmd += [path, "-geometry", "+%d+%d" % (x, y), "-composite"]
-    cmd += ["-depth", "8", "-define", "png:compression-level=6", "PNG32:" + out_path]
+    cmd += ["-depth", "8", "-define", "png:compression-level=6", "-define", "png:exclude-chunks=date,time",
+            "PNG32:" + out_path]
     return cmd

@@ -54,49 +54,62 @@ def _esc(s):
     return html.escape(s, quote=False)
 
 
+# Average advance of a character in em, for laying text out before it is rendered.
+LATIN_EM = 0.66
+ARABIC_EM = 0.42
+
+
 def _text_width(text, pt, arabic=False):
-    """A rough width of one line at a point size, for choosing a size before rendering."""
-    return len(text) * pt * (0.42 if arabic else 0.68)
+    """A rough width of one line at a point size."""
+    return len(text) * pt * (ARABIC_EM if arabic else LATIN_EM)
 
 
-def _lines_needed(text, pt, box_w, arabic=False):
-    return max(1, math.ceil(_text_width(text, pt, arabic) / max(1.0, box_w)))
+def wrap_line(text, pt, box_w, arabic=False):
+    """Greedy word wrap of one line by the rough widths; a word is never split."""
+    out, cur = [], ""
+    for word in text.split():
+        cand = (cur + " " + word) if cur else word
+        if cur and _text_width(cand, pt, arabic) > box_w:
+            out.append(cur)
+            cur = word
+        else:
+            cur = cand
+    if cur:
+        out.append(cur)
+    return out or [""]
 
 
-def fit_points(label_lines, arabic, box_w, box_h, max_pt=64):
-    """Point sizes (latin, arabic) that should fill the box; the render shrinks what overflows."""
+def layout_text(label_lines, arabic, box_w, box_h, max_pt=64):
+    """(latin pt, arabic pt, wrapped latin lines, wrapped arabic lines) that should fill the box.
+
+    The lines are broken here, not by the renderer, so that a word wider than the box is
+    never clipped: the rendered block is scaled down to the box afterwards."""
     pt = max_pt
-    while pt > 6:
+    while True:
         ar_pt = pt * 1.8
-        height = 0.0
-        if arabic:
-            height += _lines_needed(arabic, ar_pt, box_w, True) * ar_pt * 1.45
-        for line in label_lines:
-            height += _lines_needed(line, pt, box_w) * pt * 1.3
-        longest_word = max([len(w) for line in label_lines for w in line.split()] or [1])
-        if height <= box_h and longest_word * pt * 0.68 <= box_w:
-            break
+        ar_lines = wrap_line(arabic, ar_pt, box_w, True) if arabic else []
+        lines = [w for line in label_lines for w in wrap_line(line, pt, box_w)]
+        height = len(ar_lines) * ar_pt * 1.45 + len(lines) * pt * 1.3
+        widest = max([_text_width(l, pt) for l in lines] + [_text_width(l, ar_pt, True) for l in ar_lines] + [0])
+        if pt <= 6 or (height <= box_h and widest <= box_w):
+            return pt, ar_pt, lines, ar_lines
         pt -= 1
-    return pt, pt * 1.8
 
 
 def markup(label, arabic, colour, box_w, box_h, max_pt=64):
-    lines = [l for l in label.split("\n") if l.strip()] if label else []
-    pt, ar_pt = fit_points(lines, arabic, box_w, box_h, max_pt)
-    wrap = any(_lines_needed(l, pt, box_w) > 1 for l in lines) or \
-        (bool(arabic) and _lines_needed(arabic, ar_pt, box_w, True) > 1)
-    parts = []
-    if arabic:
-        parts.append('<span font_desc="%s %d" foreground="%s">%s</span>' % (ARABIC_FONT, ar_pt, colour, _esc(arabic)))
-    for line in lines:
-        parts.append('<span font_desc="%s %d" foreground="%s">%s</span>' % (LATIN_FONT, pt, colour, _esc(line)))
-    return "\n".join(parts), wrap
+    """Pango markup of the Arabic script (above) and the label, broken into lines."""
+    label_lines = [l for l in label.split("\n") if l.strip()] if label else []
+    pt, ar_pt, lines, ar_lines = layout_text(label_lines, arabic, box_w, box_h, max_pt)
+    parts = ['<span font_desc="%s %d" foreground="%s">%s</span>' % (ARABIC_FONT, ar_pt, colour, _esc(l))
+             for l in ar_lines]
+    parts += ['<span font_desc="%s %d" foreground="%s">%s</span>' % (LATIN_FONT, pt, colour, _esc(l))
+              for l in lines]
+    return "\n".join(parts)
 
 
-def _text_block(text_markup, box_w, box_h, gravity, dx, dy, wrap=True):
-    """Arguments that render pango markup wrapped at box_w, shrink it into the box and place it."""
-    size = ["-size", "%dx" % box_w] if wrap else ["+size"]
-    return ["(", "-background", "none", "-density", "72"] + size + ["-define", "pango:align=center",
+def _text_block(text_markup, box_w, box_h, gravity, dx, dy):
+    """Arguments that render pango markup (lines already broken), shrink it into the box and place it."""
+    return ["(", "-background", "none", "-density", "72", "+size", "-define", "pango:align=center",
             "pango:" + text_markup, "-trim", "+repage", "-resize", "%dx%d>" % (box_w, box_h), ")",
             "-gravity", gravity, "-geometry", "%+d%+d" % (dx, dy), "-composite"]
 
@@ -179,7 +192,7 @@ def text_args(a, w, h, text_colour, display_name):
         gravity = "SouthWest" if a.get("shape") == "sea" else "NorthWest"
         pad = max(2, min(12, h // 10))
         out += _text_block(caption_markup(text, text_colour, pt), w - 2 * pad, max(8, h - 2 * pad),
-                           gravity, pad, pad, wrap=False)
+                           gravity, pad, pad)
         return out
     pad = max(2, min(14, int(min(w, h) * 0.07)))
     cap_pt = max(7, min(13, int(h * 0.07), int((w - 2 * pad) / (0.62 * max(1, len(display_name))))))
@@ -191,13 +204,13 @@ def text_args(a, w, h, text_colour, display_name):
     if layout == "arabic-only" and arabic:
         label = ""
     if box_h >= 8 and (label or arabic):
-        body, wrap = markup(label, arabic, text_colour, box_w, box_h)
-        out += _text_block(body, box_w, box_h, "Center", 0, -int(cap_h / 2), wrap)
+        body = markup(label, arabic, text_colour, box_w, box_h)
+        out += _text_block(body, box_w, box_h, "Center", 0, -int(cap_h / 2))
     if with_caption:
         cap = caption_markup(display_name, text_colour, cap_pt)
         if with_mark:
             cap += "\n" + caption_markup("placeholder", text_colour, max(7, cap_pt - 2))
-        out += _text_block(cap, box_w, int(cap_h) + 2, "South", 0, max(1, pad // 2), wrap=False)
+        out += _text_block(cap, box_w, int(cap_h) + 2, "South", 0, max(1, pad // 2))
     return out
 
 
@@ -210,5 +223,6 @@ def picture_command(convert, a, group_hex, out_path, display_name=None):
     name = display_name or a["name"]
     cmd = [convert] + shape_args(a.get("shape", "panel"), w, h, fill, stroke)
     cmd += text_args(a, w, h, text, name)
-    cmd += ["-gravity", "NorthWest", "-extent", "%dx%d" % (w, h), "-depth", "8", "PNG32:" + out_path]
+    cmd += ["-gravity", "NorthWest", "-extent", "%dx%d" % (w, h), "-depth", "8",
+            "-define", "png:exclude-chunks=date,time", "PNG32:" + out_path]
     return cmd

@@ -282,7 +282,7 @@ class Pictures(unittest.TestCase):
         self.assertTrue(any("HurufArab2.png" in t for t in texts))
 
     def test_markup_escapes_text(self):
-        body, _ = pictures.markup("A & <b>", None, "#ffffff", 200, 100)
+        body = pictures.markup("A & <b>", None, "#ffffff", 200, 100)
         self.assertIn("A &amp; &lt;b&gt;", body)
 
 

@@ -1,9 +1,11 @@
 """Finding the external programs and fonts the generator needs, and refusing stand-ins.
 
 Some machines put a `convert` on PATH that is not ImageMagick (it only serves screenshots).
-Every candidate is asked for `-version`; only one that names ImageMagick is used.
+Every candidate is asked for `-version`; only one whose answer starts with ImageMagick's
+version line is used, a compiled program before a script.
 """
 import os
+import re
 import shutil
 import subprocess
 
@@ -34,7 +36,16 @@ def _run(cmd, timeout=20):
     return p.returncode, p.stdout.decode("utf-8", "replace")
 
 
+def _is_binary(path):
+    try:
+        with open(os.path.realpath(path), "rb") as f:
+            return f.read(4) == b"\x7fELF"
+    except OSError:
+        return False
+
+
 def _candidates(program):
+    """Executables of that name on PATH (and in /usr/bin), compiled programs before scripts."""
     seen, out = set(), []
     for d in os.environ.get("PATH", "").split(os.pathsep) + ["/usr/bin", "/bin"]:
         p = os.path.join(d, program)
@@ -43,7 +54,7 @@ def _candidates(program):
             if real not in seen:
                 seen.add(real)
                 out.append(p)
-    return out
+    return sorted(out, key=lambda p: not _is_binary(p))
 
 
 def _hint(packages):
@@ -55,7 +66,7 @@ def find_convert(explicit=None):
     rejected = []
     for path in ([explicit] if explicit else _candidates("convert")):
         rc, out = _run([path, "-version"])
-        if rc == 0 and "ImageMagick" in out:
+        if rc == 0 and re.match(r"Version: ImageMagick \d", out or ""):
             rc, formats = _run([path, "-list", "format"])
             if rc != 0 or not any(line.strip().upper().startswith("PANGO") for line in formats.splitlines()):
                 raise ToolError("%s is ImageMagick but cannot read pango: text (needed for Arabic script); %s"
