@@ -6,8 +6,13 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libsqlite3-dev libpugixml-dev rapidjson-dev libcurl4-openssl-dev libcpp-httplib-dev
-  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core clang libclang-rt-14-dev
 )
+
+# The placeholder asset pack's tools.
+while read -r p; do
+  [ -n "$p" ] && PACKAGES+=("$p")
+done < "$(dirname "$0")/assets-deps.txt"
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,0 +1,176 @@
+// Tour scripts: what parses and what is refused (with the line), and what playing a
+// tour does to its driver, in order.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Tour.h"
+#include "support/FixturePack.h"
+
+using namespace engine;
+using namespace engine::platform;
+
+namespace {
+
+using Kind = TourStep::Kind;
+
+TEST(TourParse, ReadsEveryCommandAndSkipsCommentsAndBlankLines) {
+    const std::string script =
+        "# a walk\n"
+        "\n"
+        "wait 1.5\n"
+        "frames 3   # exactly\n"
+        "tap 100 200\n"
+        "tap 10.5 20 0.5\n"
+        "drag 1 2 3 4\n"
+        "drag 1 2 3 4 1\n"
+        "  back\n"
+        "shot main-menu_1\n";
+    Tour tour;
+    std::string error;
+    ASSERT_TRUE(parseTour(script, tour, error)) << error;
+    ASSERT_EQ(tour.steps.size(), 8u);
+    const TourStep* s = tour.steps.data();
+    EXPECT_EQ(s[0].kind, Kind::Wait);
+    EXPECT_DOUBLE_EQ(s[0].seconds, 1.5);
+    EXPECT_EQ(s[0].line, 3);
+    EXPECT_EQ(s[1].kind, Kind::Frames);
+    EXPECT_EQ(s[1].frames, 3);
+    EXPECT_EQ(s[2].kind, Kind::Tap);
+    EXPECT_EQ(s[2].from, Vec2(100, 200));
+    EXPECT_DOUBLE_EQ(s[2].seconds, 0.0);
+    EXPECT_EQ(s[3].from, Vec2(10.5f, 20));
+    EXPECT_DOUBLE_EQ(s[3].seconds, 0.5);
+    EXPECT_EQ(s[4].kind, Kind::Drag);
+    EXPECT_EQ(s[4].to, Vec2(3, 4));
+    EXPECT_DOUBLE_EQ(s[4].seconds, 0.25);
+    EXPECT_DOUBLE_EQ(s[5].seconds, 1.0);
+    EXPECT_EQ(s[6].kind, Kind::Back);
+    EXPECT_EQ(s[7].kind, Kind::Shot);
+    EXPECT_EQ(s[7].name, "main-menu_1");
+    EXPECT_EQ(s[7].line, 10);
+}
+
+TEST(TourParse, RefusesWhatItCannotPlayAndSaysWhere) {
+    const char* bad[] = {
+        "wait",          "wait soon",   "wait -1",     "wait 1 2",        "wait nan",     "frames 1.5",
+        "frames -2",     "tap 1",       "tap 1 2 3 4", "tap a 2",         "tap 1 2 -1",   "drag 1 2 3",
+        "drag 1 2 3 4 -1", "back now",  "shot",        "shot ../escape",  "shot a b",     "shot sp ace",
+        "jump 1 2",      "wait 1x",
+    };
+    for (const char* line : bad) {
+        Tour tour;
+        std::string error;
+        EXPECT_FALSE(parseTour(std::string("wait 1\n\n") + line + "\nwait 1\n", tour, error)) << line;
+        EXPECT_EQ(error.rfind("line 3: ", 0), 0u) << line << " -> " << error;
+        EXPECT_TRUE(tour.steps.empty()) << line;
+    }
+}
+
+TEST(TourParse, TheRepositorysTourParsesAndTakesAScreenshot) {
+    const auto path = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "tours" / "main.tour";
+    Tour tour;
+    std::string error;
+    ASSERT_TRUE(loadTour(path.string(), tour, error)) << error;
+    bool shot = false;
+    for (const TourStep& s : tour.steps) shot = shot || s.kind == Kind::Shot;
+    EXPECT_TRUE(shot);
+    EXPECT_FALSE(loadTour("/nonexistent/x.tour", tour, error));
+}
+
+TEST(TourFrames, SecondsRoundToTheNearestFrame) {
+    struct Case {
+        double seconds;
+        long frames;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 60}, Case{0.5, 30}, Case{0.01, 1}, Case{0.008, 0}, Case{-1, 0}})
+        EXPECT_EQ(framesFor(c.seconds, 1.f / 60.f), c.frames) << c.seconds;
+}
+
+// Writes down everything the tour does.
+class RecordingDriver : public TourDriver {
+public:
+    void advance(float seconds) override {
+        ++frames;
+        log.push_back("frame");
+        lastDt = seconds;
+    }
+    void touchDown(const Vec2& p) override { log.push_back("down " + point(p)); }
+    void touchMove(const Vec2& p) override { log.push_back("move " + point(p)); }
+    void touchUp(const Vec2& p) override { log.push_back("up " + point(p)); }
+    void backDown() override { log.push_back("back down"); }
+    void backUp() override { log.push_back("back up"); }
+    bool screenshot(const std::string& path) override {
+        log.push_back("shot " + std::filesystem::path(path).filename().string());
+        return shotsWork;
+    }
+    bool ended() const override { return endAfter >= 0 && frames >= endAfter; }
+
+    static std::string point(const Vec2& p) {
+        return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
+    }
+    std::vector<std::string> log;
+    int frames = 0;
+    int endAfter = -1;
+    bool shotsWork = true;
+    float lastDt = 0.f;
+};
+
+Tour parsed(const std::string& script) {
+    Tour tour;
+    std::string error;
+    EXPECT_TRUE(parseTour(script, tour, error)) << error;
+    return tour;
+}
+
+TEST(TourPlay, DrivesTheGameStepByStep) {
+    testsupport::TempDir dir;
+    RecordingDriver driver;
+    const std::string shots = dir.path + "shots";
+    TourResult r = playTour(parsed("frames 2\ntap 10 20\nback\nshot menu\ndrag 0 0 30 60 0.05\n"
+                                   "tap 5 5 0.05\nwait 0.05\nshot end\n"),
+                            driver, shots, 1.f / 60.f);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(driver.log, (std::vector<std::string>{
+                              "frame", "frame",                                  // frames 2
+                              "down 10,20", "frame", "up 10,20",                 // tap
+                              "back down", "frame", "back up",                   // back
+                              "shot 01-menu.png",                                //
+                              "down 0,0", "frame", "move 10,20", "frame", "move 20,40", "frame", "move 30,60",
+                              "up 30,60",                                        // drag over 3 frames
+                              "down 5,5", "frame", "frame", "frame", "up 5,5",   // tap held 3 frames
+                              "frame", "frame", "frame",                         // wait 0.05
+                              "shot 02-end.png"}));
+    EXPECT_EQ(r.frames, 13);
+    EXPECT_FLOAT_EQ(driver.lastDt, 1.f / 60.f);
+    ASSERT_EQ(r.shots.size(), 2u);
+    EXPECT_EQ(r.shots[0], shots + "/01-menu.png");
+    EXPECT_TRUE(std::filesystem::is_directory(shots));
+    EXPECT_FALSE(r.endedEarly);
+}
+
+TEST(TourPlay, AScreenshotThatCannotBeWrittenFailsTheTour) {
+    testsupport::TempDir dir;
+    RecordingDriver driver;
+    driver.shotsWork = false;
+    TourResult r = playTour(parsed("wait 0\nshot a\nframes 5\n"), driver, dir.path, 1.f / 60.f);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("line 2"), std::string::npos) << r.error;
+    EXPECT_EQ(driver.frames, 0);
+}
+
+TEST(TourPlay, StopsQuietlyWhenTheGameEnds) {
+    testsupport::TempDir dir;
+    RecordingDriver driver;
+    driver.endAfter = 3;
+    TourResult r = playTour(parsed("frames 2\nframes 5\nshot never\n"), driver, dir.path, 1.f / 60.f);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.endedEarly);
+    EXPECT_EQ(r.frames, 3);
+    EXPECT_TRUE(r.shots.empty());
+}
+
+}  // namespace
