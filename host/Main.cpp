@@ -2,6 +2,7 @@
 // exists it opens a window; where none does it walks the game headless along a tour
 // and leaves screenshots of what it saw.
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,8 +30,8 @@ void usage() {
         "usage: zorvanpelkaro [--size WIDTHxHEIGHT] [--fullscreen] [--mute]\n"
         "                     [--tour FILE] [--shots DIR] [--frames N]\n"
         "  a window where a display exists; otherwise (or with --tour) the tour runs\n"
-        "  headless and its screenshots go to --shots (default: tour-shots beside the\n"
-        "  build); --frames N runs N frames headless without drawing");
+        "  headless and its screenshots go to --shots (default: screenshots/ in the\n"
+        "  checkout); --frames N runs N frames headless without drawing");
 }
 
 fs::path executableDir() {
@@ -51,6 +52,18 @@ std::string findDefaultTour(const fs::path& exeDir) {
         if (dir == dir.parent_path()) break;
     }
     return {};
+}
+
+// A tour numbers its screenshots; those of an earlier, longer tour would mislead.
+void removeOldShots(const fs::path& dir) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        const bool numbered = name.size() > 7 && std::isdigit(static_cast<unsigned char>(name[0])) &&
+                              std::isdigit(static_cast<unsigned char>(name[1])) && name[2] == '-' &&
+                              entry.path().extension() == ".png";
+        if (numbered && entry.is_regular_file(ec)) fs::remove(entry.path(), ec);
+    }
 }
 
 bool parseSize(const char* text, int& w, int& h) {
@@ -131,7 +144,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ZorvanPelkaro: %s\n", error.c_str());
         return 2;
     }
-    if (shotsDir.empty()) shotsDir = (exeDir / ".." / "tour-shots").string();
+    if (shotsDir.empty()) {
+        // Beside the checkout's tours/ (ignored by git), else beside the build.
+        const fs::path tourPath(tourFile);
+        const bool inCheckout = !tourFile.empty() && tourPath.parent_path().filename() == "tours";
+        shotsDir = ((inCheckout ? tourPath.parent_path().parent_path() : exeDir / "..") / "screenshots").string();
+        removeOldShots(shotsDir);
+    }
     files.createDirectory(shotsDir);
     shotsDir = fs::weakly_canonical(shotsDir, ec).string();
 

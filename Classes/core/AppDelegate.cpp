@@ -1,8 +1,10 @@
 #include "core/AppDelegate.h"
 
+#include "ads/RuvelInternalAds.h"
 #include "audio/AudioEngine.h"
 #include "base/Director.h"
 #include "core/GlobalVar.h"
+#include "flow/SceneSplash.h"
 #include "platform/GLView.h"
 
 using namespace engine;
@@ -35,7 +37,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     GlobalVar::relativeSize =
         Vec2((visible.width - kBaseFrameWidth) / 2.f, (visible.height - kBaseFrameHeight) / 2.f);
 
-    // The cross-promotion service and the first scene are started here once they exist.
+    RuvelInternalAds::init();
+    Director::getInstance()->runWithScene(SceneSplash::scene());
     return true;
 }
 

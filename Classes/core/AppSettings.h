@@ -24,4 +24,7 @@ public:
     static std::string googlePlusUrl();
     // COUNTRY: the country code the host reports.
     static std::string country();
+    // CROSS_PROMO_URL: scheme and host (and port, if any) of the cross-promotion service,
+    // under which its list, view-log and click addresses lie. Empty: no requests go out.
+    static std::string crossPromoUrl();
 };

@@ -248,3 +248,23 @@ void ParticleSystem::collectParticles(std::vector<ParticleQuad>& out) const {
 }
 
 }  // namespace engine
+
+#include "render/Renderer.h"
+
+namespace engine {
+
+void ParticleSystem::draw(Renderer& renderer, const AffineTransform& worldTransform) const {
+    std::vector<ParticleQuad> particles;
+    collectParticles(particles);
+    if (particles.empty()) return;
+    const std::array<Vec2, 4> uv = getTextureCoords();
+    const Blend blend = isBlendAdditive() ? Blend::Additive : Blend::Alpha;
+    for (const ParticleQuad& p : particles) {
+        const std::array<Vec2, 4> corners = p.corners();
+        Quad out;
+        for (std::size_t i = 0; i < 4; ++i) out.v[i] = Vertex{worldTransform.apply(corners[i]), p.color, uv[i]};
+        renderer.drawQuad(getTexture(), out, blend);
+    }
+}
+
+}  // namespace engine

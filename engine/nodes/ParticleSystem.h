@@ -148,6 +148,8 @@ public:
 
     // Replaces `out` with the live particles, oldest first.
     void collectParticles(std::vector<ParticleQuad>& out) const;
+    // Draws every live particle with the system's texture (vertex colours alone without one).
+    void draw(Renderer& renderer, const AffineTransform& worldTransform) const override;
 
     std::string getDescription() const override { return "ParticleSystem"; }
 

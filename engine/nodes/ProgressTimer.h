@@ -1,7 +1,7 @@
 #pragma once
-// A bar that shows part of a sprite's picture: the percentage (0..100) of the picture
+// A bar that shows a share of a sprite's picture: the percentage (0..100) of the picture
 // revealed, growing from the midpoint along the axes whose bar change rate is 1. The
-// sprite is only the picture: its position, scale and rotation play no part; its colour
+// sprite is only the picture: its position, scale and rotation are ignored; its colour
 // and opacity tint the bar together with the timer's own.
 
 #include "base/Ref.h"
@@ -37,7 +37,7 @@ public:
     void setBarChangeRate(const Vec2& rate);
     const Vec2& getBarChangeRate() const { return _barChangeRate; }
 
-    // The part of the content box shown at the current percentage, in node space.
+    // The piece of the content box shown at the current percentage, in node space.
     Rect getRevealedRect() const;
 
     void draw(Renderer& renderer, const AffineTransform& worldTransform) const override;

@@ -59,6 +59,9 @@ bool DesktopRunner::openVideo(std::string& error) {
         // Overrides the environment: a headless run must never reach a real display.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
+        // The software renderer's pixels stay in the window's own surface; otherwise SDL
+        // would hand them to an OpenGL renderer to show, which offscreen shows nowhere.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("SDL video: ") + SDL_GetError();
@@ -119,6 +122,9 @@ bool DesktopRunner::openVideo(std::string& error) {
         SDL_SetWindowMinimumSize(_window, std::max(1, width / 4), std::max(1, height / 4));
     _lastWidth = width;
     _lastHeight = height;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(_renderer ? _renderer : _canvas->renderer(), &info) == 0)
+        log::engine("desktop: %s renderer, %dx%d%s", info.name, width, height, _options.headless ? ", headless" : "");
     _sdlRenderer = std::make_unique<SdlRenderer>(_renderer ? _renderer : _canvas->renderer());
     _pass = std::make_unique<RenderPass>(*_sdlRenderer);
     return true;
@@ -339,12 +345,11 @@ int DesktopRunner::runLoop() {
         step(std::min(dt, kLongestFrame));
         render();
         present();
-        if (!_vsync) {
-            // Without vsync, wait out the rest of the frame rather than spin.
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(frequency);
-            const double left = director->getAnimationInterval() - spent;
-            if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000.0));
-        }
+        // Vsync (where it works) already holds the frame; without it, wait out the rest
+        // of the frame rather than spin. The margin keeps a vsynced loop from ever waiting.
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(frequency);
+        const double left = director->getAnimationInterval() - spent - (_vsync ? 0.004 : 0.0);
+        if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000.0));
     }
     return 0;
 }

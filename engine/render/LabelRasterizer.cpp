@@ -102,11 +102,11 @@ Color4B RgbaImage::at(int x, int y) const {
     return Color4B(p[0], p[1], p[2], p[3]);
 }
 
-LabelLook lookOf(const Label& label) {
+LabelLook lookOf(const Label& label, float pixelScale) {
     LabelLook look;
     look.lines = label.getLines();
     look.fontPath = label.getFontPathUsed();
-    look.pointSize = pointSizeOf(label.getFontSize());
+    look.fontSize = label.getFontSize();
     look.outlineSize = label.getOutlineSize();
     look.textColor = label.getTextColor();
     look.outlineColor = label.getOutlineColor();
@@ -114,23 +114,29 @@ LabelLook lookOf(const Label& label) {
     look.vAlignment = label.getVerticalAlignment();
     look.contentSize = label.getContentSize();
     look.lineHeight = label.getLineHeight();
+    look.pixelScale = pixelScale > 0.f && std::isfinite(pixelScale) ? pixelScale : 1.f;
     return look;
 }
 
 bool rasterizeLabel(const LabelLook& look, RgbaImage& out) {
     out = RgbaImage{};
-    const int width = static_cast<int>(std::ceil(look.contentSize.width));
-    const int height = static_cast<int>(std::ceil(look.contentSize.height));
+    const float scale = look.pixelScale;
+    const int width = static_cast<int>(std::ceil(look.contentSize.width * scale));
+    const int height = static_cast<int>(std::ceil(look.contentSize.height * scale));
     if (width <= 0 || height <= 0 || look.lines.empty() || look.fontPath.empty()) return false;
-    TTF_Font* font = RasterFonts::instance().open(look.fontPath, look.pointSize, 0);
+    const int pointSize = pointSizeOf(look.fontSize * scale);
+    const int outlineSize =
+        look.outlineSize > 0 ? std::max(1, static_cast<int>(std::lround(look.outlineSize * scale))) : 0;
+    TTF_Font* font = RasterFonts::instance().open(look.fontPath, pointSize, 0);
     if (!font) return false;
     TTF_Font* outlineFont =
-        look.outlineSize > 0 ? RasterFonts::instance().open(look.fontPath, look.pointSize, look.outlineSize) : nullptr;
+        outlineSize > 0 ? RasterFonts::instance().open(look.fontPath, pointSize, outlineSize) : nullptr;
 
     out.width = width;
     out.height = height;
     out.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
 
+    // Laid out in design units as the label measured, placed in pixels.
     const float outline = static_cast<float>(look.outlineSize);
     const float innerW = look.contentSize.width - 2.f * outline;
     const float innerH = look.contentSize.height - 2.f * outline;
@@ -144,15 +150,15 @@ bool rasterizeLabel(const LabelLook& look, RgbaImage& out) {
         if (text.empty()) continue;
         SDL_Surface* glyphs = renderLine(font, text, look.textColor);
         if (!glyphs) continue;
-        const float lineW = static_cast<float>(glyphs->w);
+        const float lineW = static_cast<float>(glyphs->w) / scale;
         float left = outline;
         if (look.hAlignment == TextHAlignment::CENTER) left += (innerW - lineW) / 2.f;
         if (look.hAlignment == TextHAlignment::RIGHT) left += innerW - lineW;
-        const int x = static_cast<int>(std::lround(left));
-        const int y = static_cast<int>(std::lround(top + look.lineHeight * static_cast<float>(i)));
+        const int x = static_cast<int>(std::lround(left * scale));
+        const int y = static_cast<int>(std::lround((top + look.lineHeight * static_cast<float>(i)) * scale));
         if (outlineFont) {
             if (SDL_Surface* ring = renderLine(outlineFont, text, look.outlineColor)) {
-                composite(out, ring, x - look.outlineSize, y - look.outlineSize, look.outlineColor.a);
+                composite(out, ring, x - outlineSize, y - outlineSize, look.outlineColor.a);
                 SDL_FreeSurface(ring);
             }
         }

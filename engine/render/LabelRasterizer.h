@@ -14,7 +14,7 @@ namespace engine {
 struct LabelLook {
     std::vector<std::string> lines;
     std::string fontPath;
-    int pointSize = 0;
+    float fontSize = 0.f;
     int outlineSize = 0;
     Color4B textColor;
     Color4B outlineColor;
@@ -22,10 +22,12 @@ struct LabelLook {
     TextVAlignment vAlignment = TextVAlignment::TOP;
     Size contentSize;
     float lineHeight = 0.f;
+    // Output pixels per design unit: text is rasterised at the size it is shown.
+    float pixelScale = 1.f;
     bool operator==(const LabelLook&) const = default;
 };
 
-LabelLook lookOf(const Label& label);
+LabelLook lookOf(const Label& label, float pixelScale = 1.f);
 
 // Straight-alpha pixels, four bytes R, G, B, A, rows from the top.
 struct RgbaImage {
@@ -35,9 +37,9 @@ struct RgbaImage {
     Color4B at(int x, int y) const;
 };
 
-// The text laid out in the label's content size (rounded up to whole pixels), aligned
-// as the label says, the outline under the glyphs. False, with an empty image, when
-// there is nothing to draw or no font to draw with.
+// The text laid out in the label's content size times the pixel scale (rounded up to
+// whole pixels), aligned as the label says, the outline under the glyphs. False, with
+// an empty image, when there is nothing to draw or no font to draw with.
 bool rasterizeLabel(const LabelLook& look, RgbaImage& out);
 
 }  // namespace engine

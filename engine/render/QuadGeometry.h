@@ -1,6 +1,6 @@
 #pragma once
 // Building quads from node-space pictures: where a sprite's frame lies in the node and
-// which texels each corner shows, and cutting a part out of such a picture.
+// which texels each corner shows, and cutting a piece out of such a picture.
 
 #include <array>
 
@@ -24,7 +24,7 @@ struct PictureCorners {
 // both. False without a frame or texture.
 bool spritePicture(const Sprite& sprite, PictureCorners& out);
 
-// The part of `picture` inside the node-space rectangle `area`; false when they do not
+// The piece of `picture` inside the node-space rectangle `area`; false when they do not
 // overlap. The picture's corners must form an axis-aligned rectangle.
 bool clipPicture(const PictureCorners& picture, const Rect& area, PictureCorners& out);
 

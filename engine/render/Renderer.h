@@ -61,7 +61,7 @@ public:
     // cleared to transparent, instead of the output.
     virtual void beginLayer() = 0;
     virtual void endLayer() = 0;
-    // Draws part of the last layer through `quad`, whose uv are design points
+    // Draws a piece of the last layer through `quad`, whose uv are design points
     // normalised over the design area (0, 0 at its top-left).
     virtual void drawLayer(const Quad& quad, Blend blend) = 0;
 };

@@ -143,13 +143,15 @@ void SdlRenderer::geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, cons
     }
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = toPixels(quad.v[static_cast<std::size_t>(i)]);
-    // An upright quad lands on whole pixels: neighbours then share their edges exactly
-    // (the software renderer leaves gaps between fractional ones) and pictures stay crisp.
-    const bool upright = std::fabs(v[0].position.y - v[1].position.y) < 1e-3f &&
-                         std::fabs(v[2].position.y - v[3].position.y) < 1e-3f &&
-                         std::fabs(v[0].position.x - v[2].position.x) < 1e-3f &&
-                         std::fabs(v[1].position.x - v[3].position.x) < 1e-3f;
-    if (upright)
+    // A quad along the pixel grid (upright or a quarter turned) lands on whole pixels:
+    // neighbours then share their edges exactly (the software renderer leaves gaps
+    // between fractional ones) and pictures stay crisp.
+    auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    const SDL_FPoint &p0 = v[0].position, &p1 = v[1].position, &p2 = v[2].position, &p3 = v[3].position;
+    const bool upright = same(p0.y, p1.y) && same(p2.y, p3.y) && same(p0.x, p2.x) && same(p1.x, p3.x);
+    const bool sideways = same(p0.x, p1.x) && same(p2.x, p3.x) && same(p0.y, p2.y) && same(p1.y, p3.y);
+    const bool gridAligned = upright || sideways;
+    if (gridAligned)
         for (SDL_Vertex& corner : v) {
             corner.position.x = std::round(corner.position.x);
             corner.position.y = std::round(corner.position.y);
@@ -168,12 +170,12 @@ void SdlRenderer::geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, cons
             v[i].tex_coord.y = (_setup.viewport.origin.y + uv.y * _setup.viewport.size.height) / _outputH;
         }
     }
-    // The software renderer draws an upright two-triangle quad as a rectangle copy, which
-    // transposes texels that are turned a quarter (rotated frames). One triangle at a
-    // time is drawn as triangles.
-    const bool turned = texture && std::fabs(v[1].tex_coord.x - v[0].tex_coord.x) <
-                                       std::fabs(v[1].tex_coord.y - v[0].tex_coord.y);
-    if (upright && turned) {
+    // The software renderer draws a grid-aligned two-triangle quad as a rectangle copy,
+    // which loses texels turned a quarter against the screen (a rotated frame, or a
+    // plain one on a quarter-turned node). One triangle at a time is drawn as triangles.
+    const bool alongX = std::fabs(p1.x - p0.x) > std::fabs(p1.y - p0.y);
+    const bool uAlong = std::fabs(v[1].tex_coord.x - v[0].tex_coord.x) > std::fabs(v[1].tex_coord.y - v[0].tex_coord.y);
+    if (texture && gridAligned && alongX != uAlong) {
         SDL_RenderGeometry(_renderer, texture, v, 4, kQuadIndices, 3);
         SDL_RenderGeometry(_renderer, texture, v, 4, kQuadIndices + 3, 3);
     } else {
@@ -181,7 +183,7 @@ void SdlRenderer::geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, cons
     }
 }
 
-SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
+SdlRenderer::TextureEntry& SdlRenderer::textureFor(const Texture2D* texture) {
     auto it = _textures.find(texture);
     if (it == _textures.end()) {
         TextureEntry entry;
@@ -197,7 +199,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
         it = _textures.emplace(texture, std::move(entry)).first;
     }
     it->second.lastUsed = _frame;
-    return it->second.uploaded;
+    return it->second;
 }
 
 void SdlRenderer::drawQuad(const Texture2D* texture, const Quad& quad, Blend blend) {
@@ -205,18 +207,20 @@ void SdlRenderer::drawQuad(const Texture2D* texture, const Quad& quad, Blend ble
         geometry(nullptr, nullptr, quad, blend, false);
         return;
     }
-    SDL_Texture* uploaded = textureFor(texture);
-    if (!uploaded) return;
-    geometry(uploaded, &_textures.find(texture)->second.blend, quad, blend, false);
+    TextureEntry& entry = textureFor(texture);
+    if (entry.uploaded) geometry(entry.uploaded, &entry.blend, quad, blend, false);
 }
 
-SDL_Texture* SdlRenderer::labelTextureFor(const Label& label) {
-    LabelLook look = lookOf(label);
+SdlRenderer::LabelEntry& SdlRenderer::labelTextureFor(const Label& label) {
+    // Rasterised at the output's own density, in steps of 1/64 so that a resize by a
+    // pixel does not redo every label.
+    const float density = std::max(1.f / 64.f, std::round(std::max(_scaleX, _scaleY) * 64.f) / 64.f);
+    LabelLook look = lookOf(label, density);
     LabelEntry& entry = _labels[&label];
     entry.lastUsed = _frame;
     // The key is only an address: a label that died and one born in its place differ
     // in look, or else they would look the same anyway.
-    if (entry.uploaded && entry.look == look) return entry.uploaded;
+    if (entry.uploaded && entry.look == look) return entry;
     if (entry.uploaded) SDL_DestroyTexture(entry.uploaded);
     entry.uploaded = nullptr;
     RgbaImage image;
@@ -226,21 +230,24 @@ SDL_Texture* SdlRenderer::labelTextureFor(const Label& label) {
         if (entry.uploaded) SDL_SetTextureBlendMode(entry.uploaded, SDL_BLENDMODE_BLEND);
     }
     entry.look = std::move(look);
-    return entry.uploaded;
+    return entry;
 }
 
 void SdlRenderer::drawLabel(const Label& label, const AffineTransform& transform, const Color4B& tint) {
-    SDL_Texture* texture = labelTextureFor(label);
-    if (!texture) return;
+    const LabelEntry& entry = labelTextureFor(label);
+    if (!entry.uploaded) return;
     const Size& size = label.getContentSize();
     Quad quad;
     const Vec2 corners[4] = {{0.f, 0.f}, {size.width, 0.f}, {0.f, size.height}, {size.width, size.height}};
-    // The image is the content size rounded up: its last texels may lie past the edge.
-    const float u = size.width / std::ceil(size.width), v = size.height / std::ceil(size.height);
+    // The image is the content size in pixels rounded up: its last texels may lie past
+    // the edge.
+    const float density = entry.look.pixelScale;
+    const float u = size.width * density / std::ceil(size.width * density);
+    const float v = size.height * density / std::ceil(size.height * density);
     const Vec2 uvs[4] = {{0.f, v}, {u, v}, {0.f, 0.f}, {u, 0.f}};
     for (std::size_t i = 0; i < 4; ++i) quad.v[i] = Vertex{transform.apply(corners[i]), tint, uvs[i]};
     SDL_BlendMode known = SDL_BLENDMODE_BLEND;
-    geometry(texture, &known, quad, Blend::Alpha, false);
+    geometry(entry.uploaded, &known, quad, Blend::Alpha, false);
 }
 
 void SdlRenderer::applyClip() {

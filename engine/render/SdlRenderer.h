@@ -66,8 +66,8 @@ private:
         std::uint64_t lastUsed = 0;
     };
 
-    SDL_Texture* textureFor(const Texture2D* texture);
-    SDL_Texture* labelTextureFor(const Label& label);
+    TextureEntry& textureFor(const Texture2D* texture);
+    LabelEntry& labelTextureFor(const Label& label);
     void geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, const Quad& quad, Blend blend, bool fromLayer);
     SDL_Vertex toPixels(const Vertex& v) const;
     SDL_Rect toPixelRect(const Rect& worldRect) const;

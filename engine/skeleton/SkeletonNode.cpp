@@ -352,3 +352,20 @@ void SkeletonNode::collectQuads(std::vector<SkeletonQuad>& out) const {
 }
 
 }  // namespace engine
+
+#include "render/Renderer.h"
+
+namespace engine {
+
+void SkeletonNode::draw(Renderer& renderer, const AffineTransform& worldTransform) const {
+    std::vector<SkeletonQuad> quads;
+    collectQuads(quads);
+    for (const SkeletonQuad& q : quads) {
+        Quad out;
+        for (int i = 0; i < 4; ++i)
+            out.v[static_cast<std::size_t>(i)] = Vertex{worldTransform.apply(q.corners[i]), q.color, q.uv[i]};
+        renderer.drawQuad(q.texture, out, Blend::Alpha);
+    }
+}
+
+}  // namespace engine

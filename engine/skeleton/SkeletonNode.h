@@ -90,6 +90,8 @@ public:
     Rect getBoundingBox() const override;
     // Replaces `out` with the shown attachments, in slot draw order.
     void collectQuads(std::vector<SkeletonQuad>& out) const;
+    // Draws the attachments in slot order.
+    void draw(Renderer& renderer, const AffineTransform& worldTransform) const override;
 
     std::string getDescription() const override { return "SkeletonNode"; }
 

@@ -3,6 +3,9 @@
 #include "audio/AudioEngine.h"
 #include "base/Director.h"
 #include "core/GameFixture.h"
+#include "flow/SceneLoadingNew.h"
+#include "flow/SceneMenu.h"
+#include "flow/SceneSplash.h"
 #include "platform/GLView.h"
 
 using namespace engine;
@@ -55,6 +58,15 @@ TEST_F(AppDelegateTest, LaunchMakesAViewOnlyWhenThereIsNone) {
     app.applicationDidFinishLaunching();
     ASSERT_NE(Director::getInstance()->getOpenGLView(), nullptr);
     EXPECT_EQ(Director::getInstance()->getOpenGLView()->getViewName(), "ZorvanPelkaro");
+}
+
+TEST_F(AppDelegateTest, LaunchRunsTheSplashFirstAndReachesTheMenuWithoutAnyAssets) {
+    AppDelegate app;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    h->frames(1);
+    EXPECT_NE(h->layerAs<SceneSplash>(), nullptr);
+    EXPECT_TRUE(h->runUntil([this] { return h->layerAs<SceneLoadingNew>() != nullptr; }, 10.0));
+    EXPECT_TRUE(h->runUntil([this] { return h->layerAs<SceneMenu>() != nullptr; }, 10.0));
 }
 
 TEST_F(AppDelegateTest, BackgroundPausesMusicAndForegroundResumesOnlyPausedMusic) {

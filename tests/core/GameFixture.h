@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
+#include "ads/RuvelInternalAds.h"
 #include "core/CustomVar.h"
 #include "core/GlobalVar.h"
 #include "core/RuvelAudio.h"
 #include "core/RuvelDebugger.h"
 #include "core/RuvelRes.h"
+#include "net/HttpClient.h"
 #include "support/Harness.h"
 #include "support/TestHost.h"
 
@@ -36,6 +39,31 @@ protected:
         RuvelAudio::totalUpdate = 0;
         RuvelAudio::_EffectsID.clear();
         RuvelDebugger::TCPVerification = false;
+        resetInternalAds();
+    }
+
+    // The cross-promotion service: its thread joined, its downloads and view logs dropped,
+    // its statics at their start values. No test reaches the real service: the service
+    // address is empty (nothing is sent) unless a test points it at its own server.
+    static void resetInternalAds() {
+        RuvelInternalAds::shutdown();
+        engine::HttpClient::destroyInstance();
+        ::setenv("ZORVANPELKARO_CROSS_PROMO_URL", "", 1);
+        RuvelInternalAds::_packageName.clear();
+        RuvelInternalAds::_platform.clear();
+        RuvelInternalAds::_requestURL.clear();
+        RuvelInternalAds::_jsonData.clear();
+        RuvelInternalAds::_isDownloading.fill(false);
+        RuvelInternalAds::_isFailedDownload = false;
+        RuvelInternalAds::listDownloadOptions = RuvelInternalAds::defaultDownloadOptions(true);
+        RuvelInternalAds::pictureDownloadOptions = RuvelInternalAds::defaultDownloadOptions(false);
+        RuvelInternalAds::retryClock.reset();
+        RuvelInternalAds::viewLogSender = nullptr;
+        RuvelInternalAds::adsVector.clear();
+        RuvelInternalAds::_titleID.clear();
+        RuvelInternalAds::_titleEN.clear();
+        RuvelInternalAds::_descriptionID.clear();
+        RuvelInternalAds::_descriptionEN.clear();
     }
 
     std::unique_ptr<testsupport::Harness> h;

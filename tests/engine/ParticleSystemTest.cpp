@@ -4,6 +4,7 @@
 
 #include "base/Director.h"
 #include "nodes/ParticleSystem.h"
+#include "render/NullRenderer.h"
 #include "nodes/Scene.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -351,4 +352,29 @@ TEST_F(ParticleSystemTest, TextureFromASpriteFrame) {
     const auto plain = ps->getTextureCoords();
     EXPECT_EQ(plain[0], Vec2(0.f, 0.5f));
     EXPECT_EQ(plain[3], Vec2(0.5f, 0.f));
+}
+
+// ---------------------------------------------------------------- drawing
+
+TEST_F(ParticleSystemTest, DrawsOneQuadPerParticleInWorldSpaceWithItsBlend) {
+    ParticleSystem* ps = steady(4.f);
+    ps->setPosition(100.f, 50.f);
+    ps->update(0.6f);
+    ASSERT_EQ(ps->getParticleCount(), 2u);
+    for (bool additive : {true, false}) {
+        ps->setBlendAdditive(additive);
+        NullRenderer renderer;
+        renderer.beginFrame(FrameSetup{});
+        ps->draw(renderer, ps->getNodeToParentTransform());
+        const auto quads = quadsOf(*ps);
+        ASSERT_EQ(renderer.calls().size(), quads.size());
+        for (std::size_t i = 0; i < quads.size(); ++i) {
+            const DrawCall& call = renderer.calls()[i];
+            EXPECT_EQ(call.blend, additive ? Blend::Additive : Blend::Alpha);
+            const auto corners = quads[i].corners();
+            EXPECT_NEAR(call.quad.v[0].position.x, corners[0].x + 100.f, 1e-3);
+            EXPECT_NEAR(call.quad.v[0].position.y, corners[0].y + 50.f, 1e-3);
+            EXPECT_EQ(call.quad.v[3].color, quads[i].color);
+        }
+    }
 }

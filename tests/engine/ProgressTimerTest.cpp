@@ -1,4 +1,4 @@
-// Progress bars: which part of the picture shows at a percentage for each midpoint and
+// Progress bars: which piece of the picture shows at a percentage for each midpoint and
 // change rate, and what the bar draws.
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/Director.h"
@@ -162,6 +163,49 @@ INSTANTIATE_TEST_SUITE_P(
                       QuadrantCase{"rotatedFlippedBoth", true, true, true, {kWhite, kBlue, kGreen, kRed}}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
+struct TurnCase {
+    const char* name;
+    float degrees;
+    bool rotatedFrame;
+    // On screen: top-left, top-right, bottom-left, bottom-right.
+    std::array<Color4B, 4> seen;
+};
+
+class RenderSdlTurnTest : public RenderSdlTest, public ::testing::WithParamInterface<TurnCase> {};
+
+// A 20 x 20 picture, red top-left, green top-right, blue bottom-left, white bottom-right,
+// turned by the node (clockwise), from a plain or a rotated frame.
+TEST_P(RenderSdlTurnTest, TurnedNodesTurnTheirPictures) {
+    const TurnCase& c = GetParam();
+    auto ofPicture = [](int px, int py) {
+        const bool left = px < 10, top = py < 10;
+        return top ? (left ? kRed : kGreen) : (left ? kBlue : kWhite);
+    };
+    Texture2D* sheet = c.rotatedFrame
+                           ? picture("rot.png", 20, 20, [&](int sx, int sy) { return ofPicture(sy, 19 - sx); })
+                           : picture("flat.png", 20, 20, ofPicture);
+    Sprite* s = Sprite::createWithSpriteFrame(
+        SpriteFrame::create(sheet, Rect(0, 0, 20, 20), c.rotatedFrame, Vec2::ZERO, Size(20, 20)));
+    s->setPosition(100, 50);
+    s->setScale(4.f);
+    s->setRotation(c.degrees);
+    draw(s);
+    EXPECT_TRUE(near(at(80, 70), c.seen[0])) << "top-left";
+    EXPECT_TRUE(near(at(120, 70), c.seen[1])) << "top-right";
+    EXPECT_TRUE(near(at(80, 30), c.seen[2])) << "bottom-left";
+    EXPECT_TRUE(near(at(120, 30), c.seen[3])) << "bottom-right";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, RenderSdlTurnTest,
+    ::testing::Values(TurnCase{"quarter", 90.f, false, {kBlue, kRed, kWhite, kGreen}},
+                      TurnCase{"half", 180.f, false, {kWhite, kBlue, kGreen, kRed}},
+                      TurnCase{"backQuarter", -90.f, false, {kGreen, kWhite, kRed, kBlue}},
+                      TurnCase{"slight", 10.f, false, {kRed, kGreen, kBlue, kWhite}},
+                      TurnCase{"quarterOfRotatedFrame", 90.f, true, {kBlue, kRed, kWhite, kGreen}},
+                      TurnCase{"halfOfRotatedFrame", 180.f, true, {kWhite, kBlue, kGreen, kRed}}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
 TEST_F(RenderSdlTest, GradientsShadeFromEndToEnd) {
     draw(LayerGradient::create(kRed, kBlue, Vec2(1, 0)));
     // A layer made this way is as big as the visible size; only its left 200 units show.
@@ -307,6 +351,39 @@ TEST_F(RenderSdlTest, LabelTextLandsInsideTheLabel) {
         }
     EXPECT_GT(inside, 100);
     EXPECT_EQ(outside, 0);
+}
+
+TEST_F(RenderSdlTest, LabelsAreRasterisedAtTheDensityTheyAreShownAt) {
+    if (Label::createWithSystemFont("x", "sans", 10)->usesEstimatedMetrics()) GTEST_SKIP() << "no font installed";
+    SoftwareCanvas big(2 * kW, 2 * kH);
+    SdlRenderer dense(big.renderer());
+    RenderPass densePass(dense);
+    FrameSetup doubled = setup();
+    doubled.viewport = Rect(0, 0, 2 * kW, 2 * kH);
+    Label* label = Label::createWithSystemFont("WWWW", "sans", 40);
+    label->retain();
+    label->setTextColor(Color4B(255, 255, 0, 255));
+    label->setPosition(100, 50);
+    densePass.renderFrame(label, doubled);
+    densePass.renderFrame(label, doubled);
+    EXPECT_EQ(dense.labelRasterizations(), 1u);
+    const RgbaImage shown = dense.capture();
+    // Glyph pixels reach across nearly all of the label's doubled width.
+    int minX = shown.width, maxX = -1;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+            if (shown.at(x, y).r > 128 && shown.at(x, y).g > 128) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+            }
+    const float width = label->getContentSize().width * 2.f;
+    EXPECT_GT(static_cast<float>(maxX - minX), width * 0.8f);
+    EXPECT_LE(static_cast<float>(maxX - minX), width + 2.f);
+
+    doubled.viewport = Rect(0, 0, 1.5f * kW, 1.5f * kH);
+    densePass.renderFrame(label, doubled);
+    EXPECT_EQ(dense.labelRasterizations(), 2u);
+    label->release();
 }
 
 // ---------------------------------------------------------------- transitions

@@ -8,6 +8,7 @@
 #include "nodes/Scene.h"
 #include "platform/Log.h"
 #include "skeleton/SkeletonNode.h"
+#include "render/NullRenderer.h"
 #include "sprites/Texture2D.h"
 #include "sprites/TextureCache.h"
 #include "support/FixturePack.h"
@@ -511,5 +512,27 @@ TEST_F(SkeletonNodeTest, MissingOrMalformedFilesGiveNoNodeAndOneLogLine) {
             named = named || (e.text.find("SkeletonNode") != std::string::npos &&
                               e.text.find(f.logged) != std::string::npos);
         EXPECT_TRUE(named);
+    }
+}
+
+TEST_F(SkeletonNodeTest, DrawsItsQuadsThroughTheWorldTransform) {
+    SkeletonNode* node = load();
+    ASSERT_NE(node, nullptr);
+    node->setPosition(200.f, 100.f);
+    node->setScale(2.f);
+    std::vector<SkeletonQuad> quads;
+    node->collectQuads(quads);
+    NullRenderer renderer;
+    renderer.beginFrame(FrameSetup{});
+    node->draw(renderer, node->getNodeToParentTransform());
+    ASSERT_EQ(renderer.calls().size(), quads.size());
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        const DrawCall& call = renderer.calls()[i];
+        EXPECT_EQ(call.texture, quads[i].texture);
+        for (std::size_t k = 0; k < 4; ++k) {
+            EXPECT_NEAR(call.quad.v[k].position.x, 200.f + 2.f * quads[i].corners[k].x, kEps);
+            EXPECT_NEAR(call.quad.v[k].position.y, 100.f + 2.f * quads[i].corners[k].y, kEps);
+            EXPECT_EQ(call.quad.v[k].uv, quads[i].uv[k]);
+        }
     }
 }

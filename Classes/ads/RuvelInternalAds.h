@@ -1,0 +1,133 @@
+#pragma once
+// The maker's own cross-promotion ads. A web service names the ads in a list file (JSON)
+// and serves one picture per ad; this service fetches both into the cache folder
+// "internal/" of the writable path, keeps trying while downloads fail, answers the screens'
+// questions about an ad by its id, logs views, opens click links, and builds the side bar.
+//
+// Downloads: ten slots, one downloader each. A download waits for a free slot when all
+// are busy; a file already on disk or already on its way is not fetched again; the list
+// is fetched once at a time. The downloader writes to a temporary name and renames it when
+// complete, so a file in the cache folder is always whole. The list's picture addresses
+// are fetched only when they are http or https. The package name goes into the service
+// addresses percent-encoded as a path segment.
+//
+// Retries: a thread of its own looks at the failure flag at once and then every 25 s, and
+// has the list downloaded again (on the main thread) when a download failed since its last
+// look. The flag is the only thing it shares with the main thread. shutdown() stops and
+// joins it and drops the downloaders; the application calls it on its way out.
+//
+// Everything but retryDownload runs on the main thread.
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ads/AdsStruct.h"
+#include "ads/PeriodicThread.h"
+#include "base/Types.h"
+#include "net/FileDownloader.h"
+
+namespace engine {
+class Layer;
+class Sprite;
+}  // namespace engine
+
+class RuvelInternalAds {
+public:
+    using AdsStruct = ::AdsStruct;
+    static constexpr int kSlots = 10;
+    static constexpr unsigned int kRetryPeriodMs = 25000;
+    // Pictures larger than this on a side are not shown (they would cost too much memory).
+    static constexpr int kMaxPictureSide = 4096;
+
+    // ---- downloads and retries ----
+    static std::string _packageName;
+    static std::string _platform;
+    static std::string _requestURL;
+    // The whole text of the list file that downloaded last.
+    static std::string _jsonData;
+    // Each slot holds the downloader of the download that used it last.
+    static std::array<std::unique_ptr<engine::FileDownloader>, kSlots> _downloader;
+    // A download was started in the slot and has not reported yet.
+    static std::array<bool, kSlots> _isDownloading;
+    // A download failed since the retry thread last looked.
+    static std::atomic<bool> _isFailedDownload;
+    // Limits of the list's and the pictures' downloads (size, time, redirects).
+    static engine::FileDownloader::Options listDownloadOptions;
+    static engine::FileDownloader::Options pictureDownloadOptions;
+    static engine::FileDownloader::Options defaultDownloadOptions(bool list);
+    // The clock of the next retry thread to start (tests drive time with their own).
+    static std::shared_ptr<PeriodicThread::Clock> retryClock;
+    // Sends a view-log request; empty: the engine's HTTP client does (tests record instead).
+    static std::function<void(const std::string& url)> viewLogSender;
+
+    // Starts the service: names, the list address, a fresh cache folder, the retry
+    // thread, the list download. A second call starts it afresh.
+    static void init();
+    // Stops the retry thread (joined before this returns) and abandons every download.
+    // The list and the files on disk stay. Safe to call at any time, also twice.
+    static void shutdown();
+
+    static void downloadAds();
+    static void downloadImage(int id, const std::string& url);
+    // The lowest free slot, or -1 when all ten are busy.
+    static int getIdleDownloader();
+    // Starts the retry thread: `callback` at once, then every `ms` milliseconds, until
+    // shutdown(). A thread started before is stopped first.
+    static void downloadFailScheduler(const std::function<void()>& callback, unsigned int ms);
+    // One look of the retry thread: clears the failure flag and, when it was set, queues a
+    // list download on the main thread.
+    static void retryDownload();
+    static void setPackageName(const std::string& name);
+    static void setPlatformName(const std::string& name);
+
+    // Downloads waiting for a free slot.
+    static std::size_t waitingDownloads();
+    static bool isRetryThreadRunning();
+
+    // ---- the list and its queries ----
+    static std::vector<AdsStruct> adsVector;
+    static std::string _titleID;
+    static std::string _titleEN;
+    static std::string _descriptionID;
+    static std::string _descriptionEN;
+
+    // Reads `_jsonData`; a text that is refused changes nothing.
+    static void parseAds();
+    // The index of the last entry with the id; 0 when none has it.
+    static int getAdIdxByID(int id);
+    // The picture is on disk and can be shown; a true answer logs a view with the service.
+    static bool isAdLoaded(int id);
+    static void registerImpression(int id);
+    static std::string getAdViewURL(int id);
+    static std::string getAdImagePath(int id);
+    static std::string getAdClickURL(int id);
+    // False while the list is empty.
+    static bool isAdClickable(int id);
+    static void openAd(int id);
+    // A sprite of the ad's picture; null when it is not loaded.
+    static engine::Sprite* getAdSprite(int id);
+    static std::string getAdTitleID();
+    static std::string getAdTitleEN();
+    static std::string getAdDescriptionID();
+    static std::string getAdDescriptionEN();
+
+    // ---- the side bar ----
+    // Builds the bar on `layer` (style 0 a column at the left edge, 1 a row along the top,
+    // 2 a row along the bottom); `position` is not used.
+    static void addSideAds(engine::Layer* layer, const engine::Vec2& position, int z, int style);
+    static void setSideAdsVisible(engine::Layer* layer, bool visible);
+
+    // The cache folder: the writable path + "internal/".
+    static std::string cacheFolderPath();
+    // The picture at `path` exists, is not empty and decodes (no view is logged).
+    static bool isPictureUsable(const std::string& path);
+    // Service addresses: the origin from the settings, and the paths below it.
+    static std::string serviceOrigin();
+    static std::string percentEncodeSegment(const std::string& text);
+    // An http or https address with a host, fit to be fetched.
+    static bool isFetchableUrl(const std::string& url);
+};

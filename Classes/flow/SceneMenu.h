@@ -1,0 +1,114 @@
+#pragma once
+// The main menu: the hub every page returns to. Over the island backdrop it shows the
+// title, a sun, a whale, a star panel with the child's experience points, the learn,
+// play and settings buttons, the cross-promotion side bar, a star ship that flies in
+// while a triggered ad is ready, and the promotion figure that opens the promotion page.
+//
+// Its scenery reacts to taps in the touch-began handler, each figure guarded by a flag
+// of its own; the promotion figure reacts where a touch ends.
+
+#include <string>
+
+#include "base/Ref.h"
+#include "events/Event.h"
+#include "flow/IslandBackdrop.h"
+#include "nodes/Layer.h"
+#include "sprites/Animation.h"
+
+namespace engine {
+class Menu;
+class MenuItemSprite;
+class Scene;
+class SkeletonNode;
+class Sprite;
+class Touch;
+}  // namespace engine
+
+class SceneMenu : public engine::Layer {
+public:
+    // Values of closingTarget: where afterClosing leads.
+    enum Target { kToGate = 0, kToMap = 1, kToExit = 2, kToGameChooser = 3 };
+
+    static engine::Scene* scene();
+
+    ~SceneMenu() override;
+    bool init() override;
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
+    void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+    void onKeyPressed(engine::EventKeyboard::KeyCode code, engine::Event* event) override;
+    void onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event* event) override;
+
+    // Bound to the learn button (the play button has a closure of its own).
+    virtual void ButtonPlayCallback(engine::Ref* sender);
+    virtual void ButtonMoreCallback(engine::Ref* sender);
+    virtual void ButtonSettingCallback(engine::Ref* sender);
+
+    std::string getDescription() const override { return "SceneMenu"; }
+
+    void playOpening();
+    void afterOpening();
+    void playClosing();
+    void afterClosing();
+    void unfreeze() { frozen = false; }
+    // Brings the star ship in once a triggered ad is ready; scheduled on the layer.
+    void checkAds(float dt);
+
+    void aniKapal();
+    void aniKapalFinish();
+    void aniLogo();
+    void aniLogoFinish();
+    void aniMatahari();
+    void aniMatahariFinish();
+    void aniPaus();
+    void aniPausFinish();
+    void aniTitle();
+    void sTitleSub();
+    void aniTitleFinish();
+
+    // Plain references into the layer's own tree.
+    // Its enabled state also gates the scenery taps.
+    engine::Menu* buttonMenu = nullptr;
+    // Tag 1 while it waits or may be tapped, 2 while it flies out. Null without its files.
+    engine::SkeletonNode* starShip = nullptr;
+    // Null without its files.
+    engine::SkeletonNode* promoFigure = nullptr;
+    IslandBackdrop backdrop;
+    engine::Sprite* whale = nullptr;
+    engine::Sprite* ship = nullptr;
+    engine::Sprite* rays = nullptr;
+    engine::Sprite* sun = nullptr;
+    engine::Sprite* logo = nullptr;
+    engine::Sprite* title = nullptr;
+    engine::Sprite* starPanel = nullptr;
+    // Receives a dialog's panel and menu, above everything else.
+    engine::Layer* dialogLayer = nullptr;
+    // Frames 1 to 6 and 1 again, 0.2 s each; kept for the layer's whole life.
+    engine::RefPtr<engine::Animation> whaleAnimation;
+    engine::MenuItemSprite* buttonPlay = nullptr;
+    engine::MenuItemSprite* buttonMore = nullptr;
+    engine::MenuItemSprite* buttonSetting = nullptr;
+    engine::MenuItemSprite* buttonLearn = nullptr;
+
+    bool frozen = false;
+    // A set flag: the figure may be tapped; cleared while its tap animation runs.
+    bool shipReady = true;
+    bool logoReady = true;
+    bool sunReady = true;
+    bool whaleReady = true;
+    bool titleReady = true;
+    int closingTarget = kToGate;
+    float rel = 0.f;
+
+    // The whale's home point, where its patrol starts and its jump ends.
+    engine::Vec2 whaleHome() const;
+
+private:
+    // Leaving buttons: nothing while frozen; else the main theme, the target, the closing,
+    // and only then the touch sound, so that it outlives afterClosing's stop of all effects.
+    void leave(int target);
+    void startWhalePatrol();
+    void tapStarShip();
+    // Gone past the menu's screen area: the star ship's point while it waits.
+    static engine::Vec2 starShipAway() { return {-100.f, 150.f}; }
+};
