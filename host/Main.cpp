@@ -97,9 +97,10 @@ int main(int argc, char** argv) {
         } else if (arg == "--mute") {
             desktop.mute = true;
         } else if (arg == "--tour" && hasValue) {
-            tourFile = argv[++i];
+            // Paths on the command line are the user's, relative to where they stand.
+            tourFile = fs::absolute(argv[++i]).string();
         } else if (arg == "--shots" && hasValue) {
-            shotsDir = argv[++i];
+            shotsDir = fs::absolute(argv[++i]).string();
         } else {
             usage();
             return arg == "--help" ? 0 : 2;

@@ -41,7 +41,7 @@ public:
     static constexpr int kSlots = 10;
     static constexpr unsigned int kRetryPeriodMs = 25000;
     // Pictures larger than this on a side are not shown (they would cost too much memory).
-    static constexpr int kMaxPictureSide = 4096;
+    static constexpr int kMaxPictureSide = 2048;
 
     // ---- downloads and retries ----
     static std::string _packageName;

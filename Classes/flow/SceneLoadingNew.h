@@ -1,5 +1,5 @@
 #pragma once
-// The brand intro, second screen of every start: counts the start in "USAGE", parts two
+// The brand intro, second screen of every start: counts the start in "USAGE", opens two
 // banks of cloud, bursts the game's title in with two particle systems, and fades to
 // the main menu 7.25 s after it was built. It listens to no input.
 

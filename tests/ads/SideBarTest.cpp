@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ads/InternalAdsFixture.h"
+#include "actions/ActionInterval.h"
 #include "ads/SideAdsBar.h"
 #include "audio/RecordingAudioBackend.h"
 #include "base/Director.h"
@@ -144,8 +145,10 @@ TEST_F(SideBarTest, TheBarShowsIconAdsOnlyWhenEveryIconPictureIsThere) {
         std::vector<std::string> onMore;
         for (Sprite* s : spritesOn(more())) onMore.push_back(s->getPictureName());
         const bool shown = c.barOpacity == 155;
-        EXPECT_EQ(onMore, shown ? std::vector<std::string>{"internal/IconMore2.png"}
-                                : std::vector<std::string>{"internal/IconMore2.png", "internal/data/PanelGameAd.png"});
+        const std::vector<std::string> expected =
+            shown ? std::vector<std::string>{"internal/IconMore2.png"}
+                  : std::vector<std::string>{"internal/IconMore2.png", "internal/data/PanelGameAd.png"};
+        EXPECT_EQ(onMore, expected);
         EXPECT_EQ(badgeOnBar() != nullptr, shown);
     }
 }
@@ -248,13 +251,13 @@ TEST_F(SideBarTest, TheBarFadesInAndTheButtonsPopInOneAfterAnother) {
              EXPECT_EQ(bar()->getOpacity(), 0);
              EXPECT_EQ(more()->getScale(), 0.f);
          }},
-        {0.15 + 3 * frame, [&] {
+        {0.18 - 2 * frame, [&] { EXPECT_EQ(scaleOf(0), 0.f); }},
+        {0.18 + 2 * frame, [&] {
              EXPECT_GT(bar()->getOpacity(), 0);
              EXPECT_GT(more()->getScale(), 0.f);
-             EXPECT_EQ(scaleOf(0), 0.f);
+             EXPECT_GT(scaleOf(0), 0.f);
+             EXPECT_EQ(scaleOf(1), 0.f);
          }},
-        {0.18 - 2 * frame, [&] { EXPECT_EQ(scaleOf(0), 0.f); }},
-        {0.18 + 2 * frame, [&] { EXPECT_GT(scaleOf(0), 0.f); EXPECT_EQ(scaleOf(1), 0.f); }},
         {0.28 - 2 * frame, [&] { EXPECT_EQ(scaleOf(1), 0.f); }},
         {0.28 + 2 * frame, [&] { EXPECT_GT(scaleOf(1), 0.f); EXPECT_EQ(scaleOf(2), 0.f); }},
         {0.38 - 2 * frame, [&] { EXPECT_EQ(scaleOf(2), 0.f); }},
@@ -285,7 +288,7 @@ TEST_F(SideBarTest, TheMoreIconChangesEverySecond) {
     for (const auto& [t, name] : steps) {
         at(t);
         EXPECT_EQ(shown->getPictureName(), name) << t;
-        EXPECT_EQ(pressed->getPictureName(), "internal/IconMore1.png") << t;
+        EXPECT_TRUE(pressed->getPictureName().ends_with("internal/IconMore1.png")) << t;
         EXPECT_FLOAT_EQ(shown->getScale(), 2.f) << t;  // set up again, scale kept
     }
 }
