@@ -1,5 +1,6 @@
 #include "core/RuvelAudio.h"
 
+#include "platform/MissingAssets.h"
 #include <algorithm>
 #include <cmath>
 
@@ -56,6 +57,7 @@ unsigned int RuvelAudio::playVoice(const std::string& name) {
     if (_autoLanguage && rest.size() > 4 && rest[rest.size() - 4] == '.') rest.resize(rest.size() - 4);
     std::string path = std::string(folder) + rest + ".ogg";
     if (!fileExists(path)) {
+        MissingAssets::note(MissingAssets::Kind::Sound, path);
         log::engine("path/format salah");
         return kNoSound;
     }

@@ -1,5 +1,6 @@
 #include "skeleton/SkeletonNode.h"
 
+#include "platform/MissingAssets.h"
 #include <algorithm>
 #include <cmath>
 
@@ -53,10 +54,12 @@ SkeletonNode* SkeletonNode::createWithFile(const std::string& jsonFile, const st
     std::string jsonText, atlasText, error;
     if (!readFile(jsonFile, jsonText)) {
         log::engine("SkeletonNode: no skeleton file \"%s\"", jsonFile.c_str());
+        MissingAssets::note(MissingAssets::Kind::Skeleton, jsonFile);
         return nullptr;
     }
     if (!readFile(atlasFile, atlasText)) {
         log::engine("SkeletonNode: no atlas file \"%s\"", atlasFile.c_str());
+        MissingAssets::note(MissingAssets::Kind::Skeleton, atlasFile);
         return nullptr;
     }
     if (!(scale > 0.f) || !std::isfinite(scale)) {

@@ -1,5 +1,6 @@
 #include "sprites/Sprite.h"
 
+#include "platform/MissingAssets.h"
 #include "platform/Log.h"
 #include "sprites/SpriteFrame.h"
 #include "sprites/SpriteFrameCache.h"
@@ -67,6 +68,7 @@ bool Sprite::initWithSpriteFrameName(const std::string& frameName) {
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
     if (!frame) {
         log::engine("Sprite: no sprite frame named '%s'", frameName.c_str());
+        MissingAssets::note(MissingAssets::Kind::Frame, frameName);
         return false;
     }
     show(frame, frameName);

@@ -1,5 +1,6 @@
 #include "sprites/Texture2D.h"
 
+#include "platform/MissingAssets.h"
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -51,6 +52,7 @@ Texture2D* Texture2D::create(const std::string& path) {
         // Not a PNG we can size from its header (or no file at all): decode to find out.
         SDL_Surface* surface = path.empty() ? nullptr : IMG_Load(path.c_str());
         if (!surface || surface->w <= 0 || surface->h <= 0) {
+            MissingAssets::note(MissingAssets::Kind::Picture, path);
             log::engine("Texture2D: cannot load image '%s': %s", path.c_str(),
                         surface ? "empty image" : IMG_GetError());
             if (surface) SDL_FreeSurface(surface);

@@ -1,5 +1,6 @@
 #include "text/Label.h"
 
+#include "platform/MissingAssets.h"
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -221,6 +222,7 @@ void Label::resolveFont() {
     }
     // A system font name that is not a file means "the system's sans": not a fallback.
     _fallback = !_systemFont || isRegularFile(full);
+    if (!_systemFont) MissingAssets::note(MissingAssets::Kind::Font, asked);
     const std::string& fallback = store.fallbackPath();
     if (!fallback.empty() && store.open(fallback, pointSize)) {
         _fontPathUsed = fallback;

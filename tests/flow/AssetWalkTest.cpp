@@ -1,0 +1,65 @@
+// Plays the repository's tour headless on the generated placeholder pack and checks that
+// every picture, frame, font, sound and skeleton the screens asked for was there: a name
+// that the code uses and the manifest lacks fails here.
+
+#include <filesystem>
+
+#include "base/Director.h"
+#include "core/AppDelegate.h"
+#include "core/GameFixture.h"
+#include "events/EventDispatcher.h"
+#include "platform/FileUtils.h"
+#include "platform/MissingAssets.h"
+#include "platform/Tour.h"
+#include "host/HostValue.h"
+
+using namespace engine;
+
+namespace {
+
+// Drives the tour through the harness's director; screenshots are not drawn.
+class HarnessDriver : public platform::TourDriver {
+public:
+    void advance(float seconds) override { Director::getInstance()->mainLoop(seconds); }
+    void touchDown(const Vec2& p) override { dispatcher()->dispatchTouchBegan(0, p); }
+    void touchMove(const Vec2& p) override { dispatcher()->dispatchTouchMoved(0, p); }
+    void touchUp(const Vec2& p) override { dispatcher()->dispatchTouchEnded(0, p); }
+    void backDown() override { dispatcher()->dispatchKeyPressed(EventKeyboard::KeyCode::KEY_BACK); }
+    void backUp() override { dispatcher()->dispatchKeyReleased(EventKeyboard::KeyCode::KEY_BACK); }
+    bool screenshot(const std::string&) override { return true; }
+    bool ended() const override { return Director::getInstance()->hasEnded(); }
+
+private:
+    static EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
+};
+
+class AssetWalkTest : public GameTest {};
+
+TEST_F(AssetWalkTest, EveryAssetTheTourReachesIsInThePack) {
+    ASSERT_TRUE(std::filesystem::is_regular_file(std::string(ZP_ASSET_ROOT) + ".assetgen-stamp"))
+        << "the asset pack is not generated; build the `assets` target";
+    FileUtils::getInstance().setAssetRoot(ZP_ASSET_ROOT);
+    MissingAssets::clear();
+
+    platform::Tour tour;
+    std::string error;
+    ASSERT_TRUE(platform::loadTour(ZP_TOUR_FILE, tour, error)) << error;
+    AppDelegate app;
+    app.initGLContextAttrs();
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    HarnessDriver driver;
+    platform::TourResult result = platform::playTour(tour, driver, h->writablePath() + "shots", 1.f / 60.f);
+    ASSERT_TRUE(result.ok) << result.error;
+
+    for (const auto& e : MissingAssets::entries())
+        ADD_FAILURE() << "missing " << MissingAssets::kindName(e.kind) << ": " << e.name;
+    // The walk went where the tour says.
+    std::vector<std::string> screens;
+    for (const auto& call : host.calls())
+        if (call.method == "logScreen" && !call.args.empty()) screens.push_back(host::describe(call.args[0]));
+    const std::string all = ::testing::PrintToString(screens);
+    for (const char* screen : {"SceneSplash", "SceneLoadingNew", "SceneMenu", "ScenePromo"})
+        EXPECT_NE(all.find(screen), std::string::npos) << screen << " not reached: " << all;
+}
+
+}  // namespace
