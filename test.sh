@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the test suite three times: plainly,
-# under AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer.
+# under AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer; then
+# fuzzes the cross-promotion list parser for a minute.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -10,3 +11,6 @@ for preset in release asan tsan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+echo "== fuzz =="
+# The cross-promotion list parser under libFuzzer for a fixed budget.
+scripts/fuzz.sh

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "LinuxHost.h"
+#include "ads/RuvelInternalAds.h"
 #include "platform/DesktopRunner.h"
 #include "platform/FileUtils.h"
 #include "platform/Runner.h"
@@ -110,6 +111,11 @@ int main(int argc, char** argv) {
     engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setAppName("zorvanpelkaro");
     LinuxHost::install();
+    // The cross-promotion service's retry thread and downloads end before main returns,
+    // while the network library is still up.
+    struct StopCrossPromotion {
+        ~StopCrossPromotion() { RuvelInternalAds::shutdown(); }
+    } stopCrossPromotion;
     const fs::path exeDir = executableDir();
     std::error_code ec;
     if (fs::is_directory(exeDir / ".." / "Resources", ec))

@@ -110,11 +110,16 @@ void launch(int slot, const Request& request) {
                                                                  : RuvelInternalAds::pictureDownloadOptions);
     downloader->createDownloadFileTask(request.url, request.storagePath, request.identifier);
     RuvelInternalAds::_isDownloading[slot] = true;
-    // The callbacks keep their own copy of the request: the downloader that holds them may
-    // be replaced while one of them runs.
-    downloader->onFileTaskSuccess = [slot, request](const FileDownloader::Task&) { onSuccess(slot, request); };
+    // Each callback works on a copy of the request of its own: the downloader that holds the
+    // callbacks may be replaced while one of them runs (a list's first picture takes over
+    // the list's slot).
+    downloader->onFileTaskSuccess = [slot, request](const FileDownloader::Task&) {
+        const Request done = request;
+        onSuccess(slot, done);
+    };
     downloader->onTaskError = [slot, request](const FileDownloader::Task&, int, int, const std::string&) {
-        onError(slot, request);
+        const Request failed = request;
+        onError(slot, failed);
     };
 }
 
@@ -191,7 +196,9 @@ bool RuvelInternalAds::isFetchableUrl(const std::string& url) {
     return !httpUrlHost(url).empty();
 }
 
-std::string RuvelInternalAds::cacheFolderPath() { return FileUtils::getInstance().getWritablePath() + kCacheFolder + "/"; }
+std::string RuvelInternalAds::cacheFolderPath() {
+    return FileUtils::getInstance().getWritablePath() + kCacheFolder + "/";
+}
 
 // ---------------------------------------------------------------------------------------
 // Start, stop, downloads

@@ -110,7 +110,10 @@ TEST_F(InternalAdsDownloadTest, TheListFreesItsSlotBeforeItIsReadSoTheFirstPictu
     EXPECT_TRUE(RuvelInternalAds::_isDownloading[1]);
     EXPECT_EQ(busySlots(), 2);
 
-    // Shutting down abandons both: nothing reports, nothing partial stays on disk.
+    // Shutting down abandons both, once the server is dripping them: nothing reports,
+    // nothing partial stays on disk.
+    ASSERT_TRUE(pumpUntil([this] { return server.hits("/slow/1.png") == 1 && server.hits("/slow/2.png") == 1; }));
+    ASSERT_EQ(busySlots(), 2);
     RuvelInternalAds::shutdown();
     EXPECT_EQ(busySlots(), 0);
     for (const auto& downloader : RuvelInternalAds::_downloader) EXPECT_EQ(downloader, nullptr);
@@ -176,7 +179,7 @@ TEST_F(InternalAdsDownloadTest, APictureOnDiskOrOnItsWayIsNotFetchedAgainWhenThe
     EXPECT_FALSE(RuvelInternalAds::_isFailedDownload);
 
     // The list while a list is on its way: one transfer brings it.
-    server.drip(listPath(), 200, 10ms);
+    server.drip(listPath(), 20, 5ms);
     RuvelInternalAds::downloadAds();
     RuvelInternalAds::downloadAds();
     ASSERT_TRUE(pumpUntil([this] { return idle() && server.hits(listPath()) == 3; }));

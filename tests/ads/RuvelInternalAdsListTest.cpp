@@ -310,8 +310,10 @@ TEST_F(InternalAdsListTest, OpenAdOpensTheClickLinkOnlyForClickableAds) {
 
 TEST_F(InternalAdsListTest, ServiceAddressesComeFromTheSettingAndEncodeThePackageName) {
     ::setenv("ZORVANPELKARO_CROSS_PROMO_URL", "https://promo.example:8443/", 1);
-    EXPECT_EQ(RuvelInternalAds::getAdClickURL(12), "https://promo.example:8443/cross/v1/ads_click/12/com.example.game/android");
-    EXPECT_EQ(RuvelInternalAds::getAdViewURL(-3), "https://promo.example:8443/cross/v1/ads_view/-3/com.example.game/android");
+    EXPECT_EQ(RuvelInternalAds::getAdClickURL(12),
+              "https://promo.example:8443/cross/v1/ads_click/12/com.example.game/android");
+    EXPECT_EQ(RuvelInternalAds::getAdViewURL(-3),
+              "https://promo.example:8443/cross/v1/ads_view/-3/com.example.game/android");
 
     struct Case {
         const char* name;
@@ -337,7 +339,8 @@ TEST_F(InternalAdsListTest, ServiceAddressesComeFromTheSettingAndEncodeThePackag
     // Unset: the default service.
     ::unsetenv("ZORVANPELKARO_CROSS_PROMO_URL");
     RuvelInternalAds::setPackageName(kPackage);
-    EXPECT_EQ(RuvelInternalAds::getAdClickURL(1), "https://cross.razuroverez.com/cross/v1/ads_click/1/com.example.game/android");
+    EXPECT_EQ(RuvelInternalAds::getAdClickURL(1),
+              "https://cross.razuroverez.com/cross/v1/ads_click/1/com.example.game/android");
 }
 
 TEST(InternalAdsAddressTest, OnlyHttpAndHttpsAddressesWithAHostAreFetched) {

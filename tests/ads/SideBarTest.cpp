@@ -43,7 +43,9 @@ protected:
         h->frames(1);
     }
 
-    static AdsStruct icon(int id, bool clickable = true) { return AdsStruct{id, 0, "icon_" + std::to_string(id), "", clickable}; }
+    static AdsStruct icon(int id, bool clickable = true) {
+        return AdsStruct{id, 0, "icon_" + std::to_string(id), "", clickable};
+    }
     static AdsStruct exitAd(int id) { return AdsStruct{id, 1, "exit_" + std::to_string(id), "", true}; }
     void picture(int id) { writeFile(picturePath(id), pngBytes(90, 90)); }
 
@@ -117,7 +119,8 @@ TEST_F(SideBarTest, TheBarShowsIconAdsOnlyWhenEveryIconPictureIsThere) {
     const std::vector<Case> cases = {
         {"empty list", {}, {}, {}, 0, {}, {}},
         {"before any picture", {icon(1), icon(2)}, {}, {}, 0, {}, {}},
-        {"three icons and an exit ad", {icon(3), exitAd(5), icon(1), icon(2)}, {1, 2, 3, 5}, {}, 155, {3, 1, 2}, {3, 1, 2}},
+        {"three icons and an exit ad",
+         {icon(3), exitAd(5), icon(1), icon(2)}, {1, 2, 3, 5}, {}, 155, {3, 1, 2}, {3, 1, 2}},
         {"exit ads only", {exitAd(5), exitAd(6)}, {}, {}, 155, {}, {}},
         {"one icon missing", {icon(1), icon(2), icon(3)}, {1, 3}, {}, 0, {}, {1, 3}},
         {"one icon does not decode", {icon(1), icon(2)}, {1}, {2}, 0, {}, {1}},

@@ -1,5 +1,7 @@
 #include "support/LoopbackServer.h"
 
+#include <chrono>
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -105,6 +107,9 @@ LoopbackServer::LoopbackServer(Scheme scheme)
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
         _server->listen_after_bind();
     });
+    // stop() does nothing until the accept loop runs: a server destroyed before that would
+    // never stop. Wait for it (bounded) so the destructor always can.
+    for (int i = 0; i < 5000 && !_server->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LoopbackServer::~LoopbackServer() {
