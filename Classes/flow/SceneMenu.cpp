@@ -15,6 +15,7 @@
 #include "core/RuvelDebugger.h"
 #include "core/RuvelRes.h"
 #include "events/Touch.h"
+#include "flow/SceneMap.h"
 #include "flow/ScenePromo.h"
 #include "flow/ScreenScene.h"
 #include "nodes/Scene.h"
@@ -229,7 +230,7 @@ void SceneMenu::afterClosing() {
         case kToMap:
             RuvelAds::showBanner();
             director->setDepthTest(true);
-            // The topic map's scene() goes here, through a 0.5 s fade.
+            director->replaceScene(TransitionFade::create(0.5f, SceneMap::scene()));
             break;
         case kToExit:
             director->setDepthTest(true);

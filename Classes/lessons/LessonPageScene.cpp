@@ -1,0 +1,177 @@
+#include "lessons/LessonPageScene.h"
+
+#include <memory>
+
+#include "actions/ActionInstant.h"
+#include "actions/ActionInterval.h"
+#include "core/CustomVar.h"
+#include "core/RuvelAudio.h"
+#include "events/Touch.h"
+#include "sprites/Sprite.h"
+#include "ui/MenuItem.h"
+
+using namespace engine;
+
+bool LessonPageScene::build(const Content& content, const std::vector<Binding>& bindings, Hooks lessonHooks) {
+    if (!beginLesson(content.lesson, std::move(lessonHooks))) return false;
+    _content = &content;
+    _target = content.start == Start::First ? 1 : CustomVar::page;
+
+    const auto pages = static_cast<std::size_t>(content.pages > 0 ? content.pages : 0);
+    pagePanels.assign(pages, nullptr);
+    pageSprites.assign(content.arrays.size(), std::vector<Sprite*>(pages, nullptr));
+    auto add = [this](Sprite* s, int page, float baseX, float y, float scale) {
+        _sliders.push_back({s, page, baseX});
+        s->setPosition(restingX(_sliders.back()), y);
+        s->setScale(scale);
+        addChild(s, 1);
+        return s;
+    };
+    for (std::size_t i = 0; i < pages; ++i) {
+        const int page = static_cast<int>(i);
+        pagePanels[i] = add(picture("PanelDialog.png"), page, 512.f, content.panelY, 1.f);
+        for (std::size_t a = 0; a < content.arrays.size(); ++a) {
+            const PageArray& array = content.arrays[a];
+            pageSprites[a][i] =
+                add(picture(lessonName(array.picture, page + 1)), page, array.at.x, array.at.y, array.scale);
+        }
+    }
+
+    finishLesson(bindings);
+    playOpening();
+    return true;
+}
+
+void LessonPageScene::playOpening() {
+    frozen = true;
+    if (_content->openingSound) playPageSound(_target);
+    slideButtonsIn();
+    checkPage();
+    if (hooks.opening) hooks.opening();
+    afterOpening();
+}
+
+// ---------------------------------------------------------------- pages
+
+float LessonPageScene::restingX(const Slider& s) const {
+    // The offset is a whole number of widths, zero for the page at the centre, so that
+    // page lands on rel + x exactly.
+    return (rel + s.baseX) + visibleWidth * static_cast<float>(s.page - (_target - 1));
+}
+
+Sprite* LessonPageScene::checked(int page) const {
+    if (page < 0 || page >= static_cast<int>(pagePanels.size())) return nullptr;
+    const auto i = static_cast<std::size_t>(page);
+    const int array = _content->checkArray;
+    if (array >= 0 && static_cast<std::size_t>(array) < pageSprites.size())
+        return pageSprites[static_cast<std::size_t>(array)][i];
+    return pagePanels[i];
+}
+
+int LessonPageScene::currentPage() const {
+    for (std::size_t i = 0; i < pagePanels.size(); ++i)
+        if (pagePanels[i]->getPositionX() == centre()) return static_cast<int>(i);
+    return -1;
+}
+
+void LessonPageScene::checkPage() {
+    Sprite* first = checked(0);
+    Sprite* last = checked(static_cast<int>(pagePanels.size()) - 1);
+    if (!first || !last) return;
+    const float c = centre();
+    if (buttonPrevious && first->getPositionX() < c) {
+        buttonPrevious->setEnabled(true);
+        buttonPrevious->setVisible(true);
+    }
+    if (buttonNext && last->getPositionX() > c) {
+        buttonNext->setEnabled(true);
+        buttonNext->setVisible(true);
+    }
+    if (buttonPrevious && first->getPositionX() == c) buttonPrevious->setVisible(false);
+    if (buttonNext && last->getPositionX() == c) buttonNext->setVisible(false);
+}
+
+bool LessonPageScene::next() {
+    if (frozen) return false;
+    RuvelAudio::playEffect(kTouchSound, false);
+    if (_target >= static_cast<int>(pagePanels.size())) return false;
+    if (buttonNext) buttonNext->setEnabled(false);
+    slide(1);
+    return true;
+}
+
+bool LessonPageScene::previous() {
+    if (frozen) return false;
+    RuvelAudio::playEffect(kTouchSound, false);
+    if (_target <= 1) return false;
+    if (buttonPrevious) buttonPrevious->setEnabled(false);
+    slide(-1);
+    return true;
+}
+
+void LessonPageScene::slide(int pages) {
+    _target += pages;
+    const Vec2 by(-static_cast<float>(pages) * visibleWidth, 0.f);
+    // checkPage runs once the slide has ended on every node, so it never reads a node
+    // that has yet to take its last step.
+    auto remaining = std::make_shared<std::size_t>(_sliders.size());
+    for (std::size_t i = 0; i < _sliders.size(); ++i) {
+        ++_sliders[i].moving;
+        _sliders[i].node->runAction(Sequence::create(MoveBy::create(kSlideSeconds, by), CallFunc::create([this, i, remaining] {
+            settle(i);
+            if (--*remaining == 0) checkPage();
+        })));
+    }
+    runAction(Sequence::create(DelayTime::create(kSoundDelay), CallFunc::create([this] { sTouch(); })));
+}
+
+void LessonPageScene::settle(std::size_t i) {
+    Slider& s = _sliders[i];
+    // Only once no other slide moves it: until then the moves add up on their own.
+    if (--s.moving == 0) s.node->setPositionX(restingX(s));
+}
+
+// ---------------------------------------------------------------- sounds and taps
+
+void LessonPageScene::playPageSound(int page) {
+    playSound(_content->pageSound, page);
+    if (hooks.pageSoundStarted) hooks.pageSoundStarted(page);
+}
+
+void LessonPageScene::sTouch() {
+    const int page = currentPage();
+    if (page < 0) return;
+    RuvelAudio::stopAllEffects();
+    playPageSound(page + 1);
+}
+
+bool LessonPageScene::onTouchBegan(Touch* touch, Event*) {
+    if (frozen) return false;
+    const Vec2 p = touch->getLocation();
+    const float c = centre();
+    auto node = [this](int array, std::size_t page) -> Sprite* {
+        if (array < 0) return pagePanels[page];
+        const auto a = static_cast<std::size_t>(array);
+        return a < pageSprites.size() ? pageSprites[a][page] : nullptr;
+    };
+    for (std::size_t i = 0; i < pagePanels.size(); ++i) {
+        if (pagePanels[i]->getPositionX() != c) continue;
+        bool hit = false;
+        for (int array : _content->touchArrays) {
+            Sprite* s = node(array, i);
+            hit = hit || (s && s->getBoundingBox().containsPoint(p));
+        }
+        if (!hit) continue;
+        for (int array : _content->pulseArrays)
+            if (Sprite* s = node(array, i)) s->runAction(CallFunc::create([this, s] { aniTouch(s); }));
+        RuvelAudio::stopAllEffects();
+        playPageSound(static_cast<int>(i) + 1);
+        break;
+    }
+    return true;
+}
+
+void LessonPageScene::aniTouch(Node* node) {
+    frozen = true;
+    pulse(node, _content->pulse, [this] { unfreeze(); });
+}
