@@ -58,7 +58,8 @@ TEST_F(AssetWalkTest, EveryAssetTheTourReachesIsInThePack) {
     for (const auto& call : host.calls())
         if (call.method == "logScreen" && !call.args.empty()) screens.push_back(host::describe(call.args[0]));
     const std::string all = ::testing::PrintToString(screens);
-    for (const char* screen : {"SceneSplash", "SceneLoadingNew", "SceneMenu", "ScenePromo"})
+    for (const char* screen : {"SceneSplash", "SceneLoadingNew", "SceneMenu", "ScenePromo", "SceneMap",
+                               "Scene1RukunIslam1", "Scene1RukunIslam2"})
         EXPECT_NE(all.find(screen), std::string::npos) << screen << " not reached: " << all;
 }
 
