@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/RunningScene.h"
+
 #include <string>
 #include <vector>
 
@@ -19,27 +21,9 @@ namespace {
 
 constexpr float kFrame = 1.f / 60.f;
 
-class ActionManagerTest : public ::testing::Test {
+class ActionManagerTest : public testsupport::RunningSceneTest {
 protected:
-    void SetUp() override {
-        Director::destroyInstance();
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
-        Director::getInstance()->mainLoop(kFrame);
-        node = Node::create();
-        scene->addChild(node);
-        node->setPosition(0.f, 0.f);
-    }
-    void TearDown() override { Director::destroyInstance(); }
-
-    static void frame(float dt = kFrame) { Director::getInstance()->mainLoop(dt); }
-    static void frames(int n, float dt = kFrame) {
-        for (int i = 0; i < n; ++i) Director::getInstance()->mainLoop(dt);
-    }
     static ActionManager& manager() { return *Director::getInstance()->getActionManager(); }
-
-    Scene* scene = nullptr;
-    Node* node = nullptr;
 };
 
 TEST_F(ActionManagerTest, LaterStartedActionWinsAPropertyEveryFrame) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/RunningScene.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -23,33 +25,13 @@ namespace {
 constexpr float kFrame = 1.f / 60.f;
 
 // A running scene with one running node; frame() is one mainLoop, counted from 1.
-class ActionTest : public ::testing::Test {
+class ActionTest : public testsupport::RunningSceneTest {
 protected:
-    void SetUp() override {
-        Director::destroyInstance();
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
-        Director::getInstance()->mainLoop(kFrame);  // the scene enters
-        node = Node::create();
-        scene->addChild(node);
-    }
-    void TearDown() override { Director::destroyInstance(); }
-
-    void frame(float dt = kFrame) {
-        ++frameNo;
-        Director::getInstance()->mainLoop(dt);
-    }
-    void frames(int n, float dt = kFrame) {
-        for (int i = 0; i < n; ++i) frame(dt);
-    }
     // Appends "name@frame" to the log when run.
     CallFunc* mark(const std::string& name) {
         return CallFunc::create([this, name] { log.push_back(name + "@" + std::to_string(frameNo)); });
     }
 
-    Scene* scene = nullptr;
-    Node* node = nullptr;
-    int frameNo = 0;
     std::vector<std::string> log;
 };
 

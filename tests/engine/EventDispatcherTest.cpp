@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/RunningScene.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,12 +23,7 @@ using Log = std::vector<std::string>;
 
 constexpr float kFrame = 1.f / 60.f;
 
-Scene* runScene() {
-    Scene* scene = Scene::create();
-    Director::getInstance()->runWithScene(scene);
-    Director::getInstance()->mainLoop(kFrame);
-    return scene;
-}
+Scene* runScene() { return testsupport::runEmptyScene(); }
 
 EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
 

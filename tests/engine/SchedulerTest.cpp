@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/RunningScene.h"
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -39,34 +41,13 @@ public:
     std::vector<float> dts;
 };
 
-class SchedulerTest : public ::testing::Test {
+class SchedulerTest : public testsupport::RunningSceneTest {
 protected:
-    void SetUp() override {
-        Director::destroyInstance();
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
-        Director::getInstance()->mainLoop(kFrame);
-        node = Node::create();
-        scene->addChild(node);
-    }
-    void TearDown() override { Director::destroyInstance(); }
-
-    void frame(float dt = kFrame) {
-        ++frameNo;
-        Director::getInstance()->mainLoop(dt);
-    }
-    void frames(int n, float dt = kFrame) {
-        for (int i = 0; i < n; ++i) frame(dt);
-    }
     // A callback that records the frame it runs in.
     Scheduler::Callback recorder(std::vector<int>& into) {
         return [this, &into](float) { into.push_back(frameNo); };
     }
     static Scheduler& scheduler() { return *Director::getInstance()->getScheduler(); }
-
-    Scene* scene = nullptr;
-    Node* node = nullptr;
-    int frameNo = 0;
 };
 
 using Frames = std::vector<int>;
