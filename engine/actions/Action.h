@@ -22,6 +22,8 @@ public:
     // t in [0, 1]; easing may pass values outside while overshooting.
     virtual void update(float t) {}
     virtual bool isDone() const { return true; }
+    // Never done (a repeat-forever): the manager need not ask isDone() every frame.
+    bool isEndless() const { return _endless; }
 
     Node* getTarget() const { return _target; }
     Node* getOriginalTarget() const { return _originalTarget; }
@@ -40,6 +42,7 @@ protected:
     Node* _target = nullptr;
     Node* _originalTarget = nullptr;
     int _tag = INVALID_TAG;
+    bool _endless = false;
 
 private:
     unsigned _starts = 0;

@@ -457,6 +457,7 @@ void Repeat::advanceTo(double seconds, bool finished) {
 RepeatForever* RepeatForever::create(ActionInterval* action) {
     if (!action) return nullptr;
     auto* r = new RepeatForever();
+    r->_endless = true;
     action->retain();
     r->_inner = action;
     return autoreleased(r);

@@ -156,7 +156,7 @@ void ActionManager::update(float dt) {
             if (!a) continue;
             a->retain();  // a step may remove its own action
             a->step(dt);
-            if (e->actions[k] == a && a->isDone()) {
+            if (e->actions[k] == a && !a->isEndless() && a->isDone()) {
                 a->stop();
                 // stop() may itself have removed the action.
                 if (e->actions[k] == a) detach(*e, k);
