@@ -7,7 +7,6 @@
 #include "base/Director.h"
 #include "core/AppDelegate.h"
 #include "core/GameFixture.h"
-#include "events/EventDispatcher.h"
 #include "platform/FileUtils.h"
 #include "platform/MissingAssets.h"
 #include "platform/Tour.h"
@@ -17,20 +16,21 @@ using namespace engine;
 
 namespace {
 
-// Drives the tour through the harness's director; screenshots are not drawn.
+// Drives the tour through the harness; screenshots are not drawn.
 class HarnessDriver : public platform::TourDriver {
 public:
+    explicit HarnessDriver(testsupport::Harness& harness) : _h(harness) {}
     void advance(float seconds) override { Director::getInstance()->mainLoop(seconds); }
-    void touchDown(const Vec2& p) override { dispatcher()->dispatchTouchBegan(0, p); }
-    void touchMove(const Vec2& p) override { dispatcher()->dispatchTouchMoved(0, p); }
-    void touchUp(const Vec2& p) override { dispatcher()->dispatchTouchEnded(0, p); }
-    void backDown() override { dispatcher()->dispatchKeyPressed(EventKeyboard::KeyCode::KEY_BACK); }
-    void backUp() override { dispatcher()->dispatchKeyReleased(EventKeyboard::KeyCode::KEY_BACK); }
+    void touchDown(const Vec2& p) override { _h.touchDown(p); }
+    void touchMove(const Vec2& p) override { _h.touchMove(p); }
+    void touchUp(const Vec2& p) override { _h.touchUp(p); }
+    void backDown() override { _h.backPressed(); }
+    void backUp() override { _h.backReleased(); }
     bool screenshot(const std::string&) override { return true; }
     bool ended() const override { return Director::getInstance()->hasEnded(); }
 
 private:
-    static EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
+    testsupport::Harness& _h;
 };
 
 class AssetWalkTest : public GameTest {};
@@ -47,7 +47,7 @@ TEST_F(AssetWalkTest, EveryAssetTheTourReachesIsInThePack) {
     AppDelegate app;
     app.initGLContextAttrs();
     ASSERT_TRUE(app.applicationDidFinishLaunching());
-    HarnessDriver driver;
+    HarnessDriver driver(*h);
     platform::TourResult result = platform::playTour(tour, driver, h->writablePath() + "shots", 1.f / 60.f);
     ASSERT_TRUE(result.ok) << result.error;
 
