@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "actions/ActionManager.h"
+
 namespace engine {
 
 void Action::startWithTarget(Node* target) {
@@ -11,11 +13,23 @@ void Action::startWithTarget(Node* target) {
 
 void Action::stop() { _target = nullptr; }
 
+double Action::elapsed() const { return _elapsedHeldBy ? _elapsedHeldBy->heldElapsed(this) : _elapsed; }
+
 void FiniteTimeAction::advanceTo(double seconds, bool finished) {
     if (finished || _duration <= 0.f)
         update(1.f);
     else
         update(static_cast<float>(seconds * _inverseDuration));
+}
+
+bool FiniteTimeAction::describeSpan(ActionSpan& span) const {
+    if (_duration <= 0.f) return false;
+    span.leaf = const_cast<FiniteTimeAction*>(this);
+    span.target = _target;
+    span.inverseDuration = _inverseDuration;
+    // Any leaf: through its own advanceTo, as the tree would drive it.
+    span.kernel = [](ActionSpan& s, double seconds) { s.leaf->advanceTo(seconds, false); };
+    return true;
 }
 
 void ActionInterval::startWithTarget(Node* target) {
@@ -45,6 +59,12 @@ void ActionInterval::step(float dt) {
 }
 
 bool ActionInterval::isDone() const { return !_firstTick && reachedEnd(_elapsed, _duration); }
+
+bool ActionInterval::describeRun(ActionSpan& span) const {
+    // The same bound as reachedEnd(); below it step() passes the elapsed time unchanged.
+    if (_firstTick || !_target || _duration <= 0.f) return false;
+    return span.push(static_cast<double>(_duration) - kTimeEpsilon, 0.0) && describeSpan(span);
+}
 
 void ActionInstant::startWithTarget(Node* target) {
     Action::startWithTarget(target);

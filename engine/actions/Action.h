@@ -4,10 +4,14 @@
 // their elapsed time to update(t) with t in [0, 1]; the last step always calls update(1)
 // so an action ends exactly on its end value.
 
+#include <typeinfo>
+
+#include "actions/ActionSpan.h"
 #include "base/Ref.h"
 
 namespace engine {
 
+class ActionManager;
 class Node;
 
 class Action : public Ref {
@@ -24,6 +28,9 @@ public:
     virtual bool isDone() const { return true; }
     // Never done (a repeat-forever): the manager need not ask isDone() every frame.
     bool isEndless() const { return _endless; }
+    // Fills `span` when this run's next steps, up to a boundary, only advance one leaf;
+    // false when they must go through the tree (not started yet, instants, easing...).
+    virtual bool describeRun(ActionSpan&) const { return false; }
 
     Node* getTarget() const { return _target; }
     Node* getOriginalTarget() const { return _originalTarget; }
@@ -41,10 +48,18 @@ protected:
 
     Node* _target = nullptr;
     Node* _originalTarget = nullptr;
+    // Time since the start of a stepped run; the first step after a start counts as 0.
+    // While a manager steps the run through its span, the manager holds the current
+    // value and this one lags (see elapsed()).
+    double _elapsed = 0.0;
+    double elapsed() const;
     int _tag = INVALID_TAG;
+    bool _firstTick = true;
     bool _endless = false;
 
 private:
+    friend class ActionManager;  // steps runs through their span
+    ActionManager* _elapsedHeldBy = nullptr;
     unsigned _starts = 0;
 };
 
@@ -61,10 +76,30 @@ public:
     // land on the end value (it is update(1) for a leaf). Composites drive their inner
     // actions through this, so their boundaries are found in seconds (double) rather
     // than from a float fraction of a long total. Under easing `seconds` may lie
-    // outside [0, duration].
+    // outside [0, duration]. A class that overrides it must override describeSpan too.
     virtual void advanceTo(double seconds, bool finished);
+    // The levels below a run's top: this action itself is the leaf (its duration is
+    // positive), or a composite adds its level and that of its current inner action.
+    virtual bool describeSpan(ActionSpan& span) const;
+    // A leaf that handed the span a kernel takes its state back.
+    virtual void leaveSpan(ActionSpan&) {}
 
 protected:
+    // describeSpan() for a leaf whose step is `Step` over `state`. Only the class itself
+    // hands over the kernel: a subclass may have changed how it steps.
+    template <class Self, class State, void (*Step)(State&, Node*, float)>
+    bool describeKernel(ActionSpan& span, const State& state) const {
+        if (!FiniteTimeAction::describeSpan(span)) return false;
+        if (typeid(*this) == typeid(Self)) {
+            span.kernel = [](ActionSpan& s, double seconds) {
+                Step(s.heldState<State>(), s.target, static_cast<float>(seconds * s.inverseDuration));
+            };
+            span.holdState(state);
+        }
+        return true;
+    }
+
+    friend class ActionManager;  // steps span leaves by their inverse duration
     float _duration = 0.f;
     double _inverseDuration = 0.0;
 };
@@ -80,13 +115,12 @@ public:
     // a frame begins at its start value on the next update.
     void step(float dt) override;
     bool isDone() const override;
-    double getElapsed() const { return _elapsed; }
+    bool describeRun(ActionSpan& span) const override;
+    double getElapsed() const { return elapsed(); }
 
 protected:
     // Zero or negative durations count as an instant: the first step completes them.
     void initWithDuration(float d) { setDuration(d); }
-    double _elapsed = 0.0;
-    bool _firstTick = true;
 };
 
 class ActionInstant : public FiniteTimeAction {

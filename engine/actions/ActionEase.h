@@ -31,6 +31,8 @@ public:
     void stop() override;
     void update(float t) override;
     void advanceTo(double seconds, bool finished) override;
+    // The curve bends time: never a linear span.
+    bool describeSpan(ActionSpan&) const override { return false; }
     ActionInterval* getInnerAction() const { return _inner; }
 
 protected:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "nodes/Node.h"
 
@@ -45,37 +46,53 @@ MoveBy* MoveBy::create(float duration, const Vec2& delta) {
     if (!validDuration(duration)) return nullptr;
     auto* a = new MoveBy();
     a->initWithDuration(clampedDuration(duration));
-    a->_delta = delta;
+    a->_motion.delta = delta;
     return autoreleased(a);
 }
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _start = _previous = target->getPosition();
+    _motion.start = _motion.previous = target->getPosition();
 }
 
-void MoveBy::update(float t) {
+void MoveBy::advance(Motion& m, Node* target, float t) {
     // Keep whatever moved the node since our previous step (another move, a placement).
-    _start += _target->getPosition() - _previous;
-    Vec2 p = _start + _delta * t;
-    _target->setPosition(p);
-    _previous = p;
+    // Worked on a copy: storing one field and reloading both would stall the load.
+    Motion n = m;
+    n.start += target->getPosition() - n.previous;
+    n.previous = n.start + n.delta * t;
+    target->setPosition(n.previous);
+    m = n;
 }
+
+void MoveBy::update(float t) { advance(_motion, _target, t); }
+
+bool MoveBy::describeSpan(ActionSpan& span) const {
+    return describeKernel<MoveBy, Motion, &MoveBy::advance>(span, _motion);
+}
+
+void MoveBy::leaveSpan(ActionSpan& span) { _motion = span.heldState<Motion>(); }
 
 MoveTo* MoveTo::create(float duration, const Vec2& position) {
     if (!validDuration(duration)) return nullptr;
     auto* a = new MoveTo();
     a->initWithDuration(clampedDuration(duration));
-    a->_end = position;
+    a->_path.end = position;
     return autoreleased(a);
 }
 
 void MoveTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _start = target->getPosition();
+    _path.start = target->getPosition();
 }
 
-void MoveTo::update(float t) { _target->setPosition(lerp(_start, _end, t)); }
+void MoveTo::advance(Path& p, Node* target, float t) { target->setPosition(lerp(p.start, p.end, t)); }
+
+void MoveTo::update(float t) { advance(_path, _target, t); }
+
+bool MoveTo::describeSpan(ActionSpan& span) const {
+    return describeKernel<MoveTo, Path, &MoveTo::advance>(span, _path);
+}
 
 JumpBy* JumpBy::create(float duration, const Vec2& delta, float height, int jumps) {
     if (!validDuration(duration) || jumps < 0) return nullptr;
@@ -129,25 +146,31 @@ ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
     if (!validDuration(duration)) return nullptr;
     auto* a = new ScaleTo();
     a->initWithDuration(clampedDuration(duration));
-    a->_endX = scaleX;
-    a->_endY = scaleY;
+    a->_scaling.endX = scaleX;
+    a->_scaling.endY = scaleY;
     return autoreleased(a);
 }
 
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _startX = target->getScaleX();
-    _startY = target->getScaleY();
+    _scaling.startX = target->getScaleX();
+    _scaling.startY = target->getScaleY();
 }
 
-void ScaleTo::update(float t) {
-    float x = lerp(_startX, _endX, t);
-    float y = lerp(_startY, _endY, t);
+void ScaleTo::advance(Scaling& s, Node* target, float t) {
+    float x = lerp(s.startX, s.endX, t);
+    float y = lerp(s.startY, s.endY, t);
     // The uniform setter when both axes agree, as nodes that react to scale override it.
     if (x == y)
-        _target->setScale(x);
+        target->setScale(x);
     else
-        _target->setScale(x, y);
+        target->setScale(x, y);
+}
+
+void ScaleTo::update(float t) { advance(_scaling, _target, t); }
+
+bool ScaleTo::describeSpan(ActionSpan& span) const {
+    return describeKernel<ScaleTo, Scaling, &ScaleTo::advance>(span, _scaling);
 }
 
 ScaleBy* ScaleBy::create(float duration, float factor) { return create(duration, factor, factor); }
@@ -163,44 +186,62 @@ ScaleBy* ScaleBy::create(float duration, float factorX, float factorY) {
 
 void ScaleBy::startWithTarget(Node* target) {
     ScaleTo::startWithTarget(target);
-    _endX = _startX * _factorX;
-    _endY = _startY * _factorY;
+    _scaling.endX = _scaling.startX * _factorX;
+    _scaling.endY = _scaling.startY * _factorY;
+}
+
+bool ScaleBy::describeSpan(ActionSpan& span) const {
+    return describeKernel<ScaleBy, Scaling, &ScaleTo::advance>(span, _scaling);
 }
 
 RotateTo* RotateTo::create(float duration, float degrees) {
     if (!validDuration(duration)) return nullptr;
     auto* a = new RotateTo();
     a->initWithDuration(clampedDuration(duration));
-    a->_end = degrees;
+    a->_turn.end = degrees;
     return autoreleased(a);
 }
 
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _start = target->getRotation();
+    _turn.start = target->getRotation();
 }
 
-void RotateTo::update(float t) { _target->setRotation(lerp(_start, _end, t)); }
+void RotateTo::advance(Turn& turn, Node* target, float t) { target->setRotation(lerp(turn.start, turn.end, t)); }
+
+void RotateTo::update(float t) { advance(_turn, _target, t); }
+
+bool RotateTo::describeSpan(ActionSpan& span) const {
+    return describeKernel<RotateTo, Turn, &RotateTo::advance>(span, _turn);
+}
 
 RotateBy* RotateBy::create(float duration, float degrees) {
     if (!validDuration(duration)) return nullptr;
     auto* a = new RotateBy();
     a->initWithDuration(clampedDuration(duration));
-    a->_delta = degrees;
+    a->_turn.delta = degrees;
     return autoreleased(a);
 }
 
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _start = _previous = target->getRotation();
+    _turn.start = _turn.previous = target->getRotation();
 }
 
-void RotateBy::update(float t) {
-    _start += _target->getRotation() - _previous;
-    float r = _start + _delta * t;
-    _target->setRotation(r);
-    _previous = r;
+void RotateBy::advance(Turn& turn, Node* target, float t) {
+    turn.start += target->getRotation() - turn.previous;
+    float r = turn.start + turn.delta * t;
+    target->setRotation(r);
+    turn.previous = r;
 }
+
+void RotateBy::update(float t) { advance(_turn, _target, t); }
+
+bool RotateBy::describeSpan(ActionSpan& span) const {
+    return describeKernel<RotateBy, Turn, &RotateBy::advance>(span, _turn);
+}
+
+void RotateBy::leaveSpan(ActionSpan& span) { _turn = span.heldState<Turn>(); }
 
 // ---------------------------------------------------------------- opacity and colour
 
@@ -262,6 +303,10 @@ DelayTime* DelayTime::create(float duration) {
     auto* a = new DelayTime();
     a->initWithDuration(clampedDuration(duration));
     return autoreleased(a);
+}
+
+bool DelayTime::describeSpan(ActionSpan& span) const {
+    return describeKernel<DelayTime, Nothing, &DelayTime::advance>(span, Nothing{});
 }
 
 // ---------------------------------------------------------------- Sequence
@@ -331,6 +376,14 @@ void Sequence::advanceTo(double seconds, bool finished) {
         _currentStarted = false;
         ++_current;
     }
+}
+
+bool Sequence::describeSpan(ActionSpan& span) const {
+    if (_current >= _steps.size() || !_currentStarted) return false;
+    const Step& s = _steps[_current];
+    // The bound at which advanceTo() completes the step; none from the last timed step on.
+    double limit = _current < _firstAtEnd ? s.end - kEpsilon : std::numeric_limits<double>::infinity();
+    return span.push(limit, s.start) && s.action->describeSpan(span);
 }
 
 // ---------------------------------------------------------------- Spawn
@@ -452,6 +505,15 @@ void Repeat::advanceTo(double seconds, bool finished) {
     }
 }
 
+bool Repeat::describeSpan(ActionSpan& span) const {
+    if (_cycle >= _times || !_innerRunning) return false;
+    const double length = lengthOf(_inner);
+    const double cycleStart = length * _cycle;
+    // The bound at which advanceTo() completes the cycle; the last cycle has none.
+    double limit = _cycle + 1 == _times ? std::numeric_limits<double>::infinity() : cycleStart + length - kEpsilon;
+    return span.push(limit, cycleStart) && _inner->describeSpan(span);
+}
+
 // ---------------------------------------------------------------- RepeatForever
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
@@ -510,6 +572,14 @@ void RepeatForever::step(float dt) {
         _inner->startWithTarget(_target);
     }
     _inner->advanceTo(std::max(0.0, _elapsed), false);
+}
+
+bool RepeatForever::describeRun(ActionSpan& span) const {
+    if (_firstTick || !_target || !_innerRunning) return false;
+    const double length = lengthOf(_inner);
+    // The bound of step()'s loop; runs of no length restart every step.
+    if (length <= kEpsilon) return false;
+    return span.push(length - kEpsilon, 0.0) && _inner->describeSpan(span);
 }
 
 }  // namespace engine

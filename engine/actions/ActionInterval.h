@@ -26,11 +26,17 @@ public:
     static MoveBy* create(float duration, const Vec2& delta);
     void startWithTarget(Node* target) override;
     void update(float t) override;
+    bool describeSpan(ActionSpan& span) const override;
+    void leaveSpan(ActionSpan& span) override;
 
 protected:
-    Vec2 _delta;
-    Vec2 _start;
-    Vec2 _previous;  // where our last step put the node
+    struct Motion {
+        Vec2 delta;
+        Vec2 start;
+        Vec2 previous;  // where our last step put the node
+    };
+    static void advance(Motion& m, Node* target, float t);
+    Motion _motion;
 };
 
 class MoveTo : public ActionInterval {
@@ -38,10 +44,15 @@ public:
     static MoveTo* create(float duration, const Vec2& position);
     void startWithTarget(Node* target) override;
     void update(float t) override;
+    bool describeSpan(ActionSpan& span) const override;
 
 protected:
-    Vec2 _start;
-    Vec2 _end;
+    struct Path {
+        Vec2 start;
+        Vec2 end;
+    };
+    static void advance(Path& p, Node* target, float t);
+    Path _path;
 };
 
 // Hops `jumps` times of `height` while moving by `delta`; relative like MoveBy.
@@ -79,10 +90,15 @@ public:
     static ScaleTo* create(float duration, float scaleX, float scaleY);
     void startWithTarget(Node* target) override;
     void update(float t) override;
+    bool describeSpan(ActionSpan& span) const override;
 
 protected:
-    float _startX = 1.f, _startY = 1.f;
-    float _endX = 1.f, _endY = 1.f;
+    struct Scaling {
+        float startX = 1.f, startY = 1.f;
+        float endX = 1.f, endY = 1.f;
+    };
+    static void advance(Scaling& s, Node* target, float t);
+    Scaling _scaling;
 };
 
 // Scales to the node's scale at the start times the factor.
@@ -91,6 +107,7 @@ public:
     static ScaleBy* create(float duration, float factor);
     static ScaleBy* create(float duration, float factorX, float factorY);
     void startWithTarget(Node* target) override;
+    bool describeSpan(ActionSpan& span) const override;
 
 protected:
     float _factorX = 1.f, _factorY = 1.f;
@@ -103,10 +120,15 @@ public:
     static RotateTo* create(float duration, float degrees);
     void startWithTarget(Node* target) override;
     void update(float t) override;
+    bool describeSpan(ActionSpan& span) const override;
 
 protected:
-    float _start = 0.f;
-    float _end = 0.f;
+    struct Turn {
+        float start = 0.f;
+        float end = 0.f;
+    };
+    static void advance(Turn& turn, Node* target, float t);
+    Turn _turn;
 };
 
 // Adds `degrees` to the rotation; relative like MoveBy.
@@ -115,11 +137,17 @@ public:
     static RotateBy* create(float duration, float degrees);
     void startWithTarget(Node* target) override;
     void update(float t) override;
+    bool describeSpan(ActionSpan& span) const override;
+    void leaveSpan(ActionSpan& span) override;
 
 protected:
-    float _delta = 0.f;
-    float _start = 0.f;
-    float _previous = 0.f;
+    struct Turn {
+        float delta = 0.f;
+        float start = 0.f;
+        float previous = 0.f;
+    };
+    static void advance(Turn& turn, Node* target, float t);
+    Turn _turn;
 };
 
 // Node::setOpacity from the opacity at the start to `opacity`.
@@ -160,6 +188,11 @@ protected:
 class DelayTime : public ActionInterval {
 public:
     static DelayTime* create(float duration);
+    bool describeSpan(ActionSpan& span) const override;
+
+private:
+    struct Nothing {};
+    static void advance(Nothing&, Node*, float) {}
 };
 
 // Runs its steps strictly one after the other; its duration is their sum. A step that
@@ -183,6 +216,7 @@ public:
     void stop() override;
     void update(float t) override;
     void advanceTo(double seconds, bool finished) override;
+    bool describeSpan(ActionSpan& span) const override;
 
 private:
     struct Step {
@@ -216,6 +250,8 @@ public:
     void stop() override;
     void update(float t) override;
     void advanceTo(double seconds, bool finished) override;
+    // Parts run side by side: never a single leaf.
+    bool describeSpan(ActionSpan&) const override { return false; }
 
 private:
     struct Part {
@@ -236,6 +272,7 @@ public:
     void stop() override;
     void update(float t) override;
     void advanceTo(double seconds, bool finished) override;
+    bool describeSpan(ActionSpan& span) const override;
     unsigned getTimes() const { return _times; }
 
 private:
@@ -256,12 +293,11 @@ public:
     void stop() override;
     void step(float dt) override;
     bool isDone() const override { return false; }
+    bool describeRun(ActionSpan& span) const override;
     ActionInterval* getInnerAction() const { return _inner; }
 
 private:
-    ActionInterval* _inner = nullptr;  // retained
-    double _elapsed = 0.0;             // within the current run
-    bool _firstTick = true;
+    ActionInterval* _inner = nullptr;  // retained; _elapsed counts within its current run
     bool _innerRunning = false;
 };
 

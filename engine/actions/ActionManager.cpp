@@ -8,21 +8,54 @@
 
 namespace engine {
 
+void ActionManager::Slots::push_back(const Slot& slot) {
+    if (_size == 0)
+        _first = slot;
+    else
+        _more.push_back(slot);
+    ++_size;
+}
+
+void ActionManager::Slots::erase(std::size_t index) {
+    if (index == 0) {
+        if (!_more.empty()) {
+            _first = _more.front();
+            _more.erase(_more.begin());
+        } else {
+            _first = Slot{};
+        }
+    } else {
+        _more.erase(_more.begin() + static_cast<std::ptrdiff_t>(index - 1));
+    }
+    --_size;
+}
+
+void ActionManager::Slots::eraseEmpty() {
+    for (std::size_t i = _size; i-- > 0;)
+        if (!(*this)[i].action) erase(i);
+}
+
 ActionManager::~ActionManager() { removeAllActions(); }
 
 ActionManager::Element* ActionManager::find(const Node* target) {
-    auto it = _byTarget.find(target);
-    return it == _byTarget.end() ? nullptr : it->second;
+    auto it = _index.find(target);
+    return it == _index.end() ? nullptr : &_elements[it->second];
 }
 
 const ActionManager::Element* ActionManager::find(const Node* target) const {
-    auto it = _byTarget.find(target);
-    return it == _byTarget.end() ? nullptr : it->second;
+    auto it = _index.find(target);
+    return it == _index.end() ? nullptr : &_elements[it->second];
+}
+
+std::size_t ActionManager::indexOf(const Element& e, const Action* action) {
+    for (std::size_t i = 0; i < e.actions.size(); ++i)
+        if (e.actions[i].action == action) return i;
+    return e.actions.size();
 }
 
 bool ActionManager::isListed(const Action* action) const {
     const Element* e = find(action->getOriginalTarget());
-    return e && std::find(e->actions.begin(), e->actions.end(), action) != e->actions.end();
+    return e && indexOf(*e, action) < e->actions.size();
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
@@ -40,47 +73,63 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     Element* e = find(target);
     if (!e) {
-        e = new Element();
+        target->retain();  // a node with running actions stays alive until they end
+        _index.emplace(target, _elements.size());
+        e = &_elements.emplace_back();
         e->target = target;
         e->paused = paused;
-        target->retain();  // a node with running actions stays alive until they end
-        _byTarget.emplace(target, e);
-        _order.push_back(e);
     }
     action->retain();
-    e->actions.push_back(action);
+    e->actions.push_back({action, 0.0, {}});
     ++e->live;
     action->startWithTarget(target);
 }
 
+double ActionManager::heldElapsed(const Action* action) const {
+    if (const Element* e = find(action->getOriginalTarget())) {
+        std::size_t index = indexOf(*e, action);
+        if (index < e->actions.size() && e->actions[index].span.leaf) return e->actions[index].elapsed;
+    }
+    return action->_elapsed;
+}
+
+void ActionManager::endSpan(Slot& slot) {
+    if (!slot.span.leaf) return;
+    if (slot.span.leafStateHeld) slot.span.leaf->leaveSpan(slot.span);
+    slot.span.leaf = nullptr;
+    slot.action->_elapsed = slot.elapsed;
+    slot.action->_elapsedHeldBy = nullptr;
+}
+
 void ActionManager::detach(Element& e, std::size_t index) {
-    Action* a = e.actions[index];
+    endSpan(e.actions[index]);
+    Action* a = e.actions[index].action;
     if (_updating) {
-        e.actions[index] = nullptr;
-        if (!e.swept) {
-            e.swept = true;
-            _toSweep.push_back(&e);
-        }
+        e.actions[index] = Slot{};
+        _needsCompaction = true;
     } else {
-        e.actions.erase(e.actions.begin() + static_cast<std::ptrdiff_t>(index));
+        e.actions.erase(index);
     }
     --e.live;
+    // From here on `e` may move: stopping may add targets.
     // A removed composite must stop its inner actions too, or a nested sequence whose
     // callback stopped everything would run its remaining steps.
     if (a->getTarget()) a->stop();
     a->setTarget(nullptr);
-    a->release();
+    if (_updating)
+        _toRelease.push_back(a);
+    else
+        a->release();
 }
 
-void ActionManager::dropIfEmpty(const Node* target) {
-    // While updating, empty elements are swept at the end of the pass instead.
+void ActionManager::dropIfEmpty(Element& e) {
+    if (e.live != 0 || !e.target) return;
+    _needsCompaction = true;
+    // While updating, the record stays (and can take new actions) until the pass ends.
     if (_updating) return;
-    Element* e = find(target);
-    if (!e || e->live != 0) return;
-    _byTarget.erase(target);
-    _order.erase(std::find(_order.begin(), _order.end(), e));
-    Node* node = e->target;
-    delete e;
+    Node* node = e.target;
+    _index.erase(node);
+    e.target = nullptr;
     node->release();
 }
 
@@ -89,43 +138,48 @@ void ActionManager::removeAction(Action* action) {
     Node* target = action->getOriginalTarget();
     Element* e = target ? find(target) : nullptr;
     if (!e) return;
-    auto it = std::find(e->actions.begin(), e->actions.end(), action);
-    if (it == e->actions.end()) return;
-    detach(*e, static_cast<std::size_t>(it - e->actions.begin()));
-    dropIfEmpty(target);
+    std::size_t index = indexOf(*e, action);
+    if (index == e->actions.size()) return;
+    detach(*e, index);
+    if ((e = find(target))) dropIfEmpty(*e);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     Element* e = find(target);
     if (!e) return;
-    for (std::size_t i = e->actions.size(); i-- > 0;)
-        if (i < e->actions.size() && e->actions[i]) detach(*e, i);
-    dropIfEmpty(target);
+    // Downwards, so removal keeps the lower indexes; what stopping adds is left alone.
+    for (std::size_t i = e->actions.size(); i-- > 0;) {
+        e = find(target);
+        if (!e) return;
+        if (i < e->actions.size() && e->actions[i].action) detach(*e, i);
+    }
+    if ((e = find(target))) dropIfEmpty(*e);
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
     Element* e = find(target);
     if (!e) return;
     for (std::size_t i = 0; i < e->actions.size(); ++i) {
-        if (e->actions[i] && e->actions[i]->getTag() == tag) {
+        if (e->actions[i].action && e->actions[i].action->getTag() == tag) {
             detach(*e, i);
             break;
         }
     }
-    dropIfEmpty(target);
+    if ((e = find(target))) dropIfEmpty(*e);
 }
 
 void ActionManager::removeAllActions() {
     std::vector<Node*> targets;
-    for (Element* e : _order) targets.push_back(e->target);
+    for (const Element& e : _elements)
+        if (e.target) targets.push_back(e.target);
     for (Node* t : targets) removeAllActionsFromTarget(t);
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     const Element* e = find(target);
     if (!e) return nullptr;
-    for (Action* a : e->actions)
-        if (a && a->getTag() == tag) return a;
+    for (std::size_t i = 0; i < e->actions.size(); ++i)
+        if (Action* a = e->actions[i].action; a && a->getTag() == tag) return a;
     return nullptr;
 }
 
@@ -142,40 +196,92 @@ void ActionManager::resumeTarget(Node* target) {
     if (Element* e = find(target)) e->paused = false;
 }
 
+namespace {
+// Records this far ahead have their node fetched early: stepping reads and writes it.
+constexpr std::size_t kPrefetchAhead = 8;
+}  // namespace
+
+inline bool ActionManager::stepWithinSpan(Slot& slot, float dt) {
+    ActionSpan& span = slot.span;
+    if (!span.leaf) return false;
+    const double elapsed = slot.elapsed + dt;
+    if (!(elapsed >= 0.0 && elapsed < span.until)) return false;
+    slot.elapsed = elapsed;
+    span.kernel(span, span.leafTime(elapsed));
+    return true;
+}
+
+void ActionManager::stepThroughTree(std::size_t element, std::size_t index, float dt) {
+    // Records are re-read after every call out: a step may add targets, moving them.
+    auto slot = [&]() -> Slot& { return _elements[element].actions[index]; };
+    Action* a = slot().action;
+    endSpan(slot());
+    a->step(dt);
+    // The step may have removed this action (its slot is empty then).
+    if (slot().action != a) return;
+    if (!a->isEndless() && a->isDone()) {
+        a->stop();
+        // stop() may itself have removed the action.
+        if (slot().action == a) detach(_elements[element], index);
+        return;
+    }
+    ActionSpan::Levels levels;
+    ActionSpan span(levels);
+    if (a->describeRun(span) && span.seal()) {
+        slot() = {a, a->_elapsed, span};
+        a->_elapsedHeldBy = this;
+    }
+}
+
 void ActionManager::update(float dt) {
     _updating = true;
-    // Elements and slots stay where they are for the whole pass (removal leaves a null
+    // Records and slots stay where they are for the whole pass (removal leaves an empty
     // slot); whatever is added during the pass lies past the counts taken here, so it
     // takes its first step on the next update.
-    const std::size_t targets = _order.size();
+    const std::size_t targets = _elements.size();
     for (std::size_t i = 0; i < targets; ++i) {
-        Element* e = _order[i];
-        const std::size_t count = e->actions.size();
-        for (std::size_t k = 0; k < count && !e->paused; ++k) {
-            Action* a = e->actions[k];
-            if (!a) continue;
-            a->retain();  // a step may remove its own action
-            a->step(dt);
-            if (e->actions[k] == a && !a->isEndless() && a->isDone()) {
-                a->stop();
-                // stop() may itself have removed the action.
-                if (e->actions[k] == a) detach(*e, k);
-            }
-            a->release();
+        if (i + kPrefetchAhead < targets) {
+            const Element& ahead = _elements[i + kPrefetchAhead];
+            __builtin_prefetch(ahead.target);
+        }
+        const std::size_t count = _elements[i].actions.size();
+        for (std::size_t k = 0; k < count; ++k) {
+            Element& e = _elements[i];
+            if (e.paused) break;
+            Slot& slot = e.actions[k];
+            if (slot.action && !stepWithinSpan(slot, dt)) stepThroughTree(i, k, dt);
         }
     }
     _updating = false;
-    sweep();
+    if (_needsCompaction) compact();
 }
 
-void ActionManager::sweep() {
-    std::vector<Element*> batch;
-    batch.swap(_toSweep);
-    for (Element* e : batch) {
-        e->swept = false;
-        e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
-        dropIfEmpty(e->target);
+void ActionManager::compact() {
+    _needsCompaction = false;
+    std::vector<Node*> dropped;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _elements.size(); ++i) {
+        Element& e = _elements[i];
+        if (e.target && e.live == 0) {
+            _index.erase(e.target);
+            dropped.push_back(e.target);
+            e.target = nullptr;
+        }
+        if (!e.target) continue;
+        e.actions.eraseEmpty();
+        if (kept != i) {
+            _elements[kept] = std::move(e);
+            _index[_elements[kept].target] = kept;
+        }
+        ++kept;
     }
+    _elements.resize(kept);
+    // Last, with the records in order: releasing may destroy nodes and actions whose
+    // destructors call back in.
+    std::vector<Action*> released;
+    released.swap(_toRelease);
+    for (Action* a : released) a->release();
+    for (Node* node : dropped) node->release();
 }
 
 }  // namespace engine
