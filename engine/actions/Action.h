@@ -76,12 +76,12 @@ public:
     // land on the end value (it is update(1) for a leaf). Composites drive their inner
     // actions through this, so their boundaries are found in seconds (double) rather
     // than from a float fraction of a long total. Under easing `seconds` may lie
-    // outside [0, duration]. A class that overrides it must override describeSpan too.
+    // outside [0, duration]. A composite that overrides it must override describeSpan.
     virtual void advanceTo(double seconds, bool finished);
     // The levels below a run's top: this action itself is the leaf (its duration is
     // positive), or a composite adds its level and that of its current inner action.
     virtual bool describeSpan(ActionSpan& span) const;
-    // A leaf that handed the span a kernel takes its state back.
+    // When the span ends, a leaf whose state the span held takes it back.
     virtual void leaveSpan(ActionSpan&) {}
 
 protected:
@@ -99,7 +99,6 @@ protected:
         return true;
     }
 
-    friend class ActionManager;  // steps span leaves by their inverse duration
     float _duration = 0.f;
     double _inverseDuration = 0.0;
 };
