@@ -205,7 +205,7 @@ TEST_F(ActionSpanTest, ElapsedTimeIsCurrentWhileTheManagerHoldsIt) {
         hand.step(kSteps[static_cast<std::size_t>(f) % kSteps.size()]);
         ASSERT_EQ(managed->getElapsed(), reference->getElapsed()) << "frame " << f;
     }
-    // Stopped mid-step, the action keeps the time it had reached.
+    // Stopped between two boundaries, the action keeps the time it had reached.
     double before = managed->getElapsed();
     node->stopAllActions();
     EXPECT_EQ(managed->getElapsed(), before);
