@@ -7,12 +7,12 @@
 #include <cmath>
 #include <vector>
 
-#include "actions/ActionInstant.h"
-#include "actions/ActionInterval.h"
-#include "base/Director.h"
-#include "events/EventDispatcher.h"
-#include "nodes/Layer.h"
-#include "nodes/Scene.h"
+#include "app/Director.h"
+#include "scene/ActionInstant.h"
+#include "scene/ActionInterval.h"
+#include "scene/EventDispatcher.h"
+#include "scene/Layer.h"
+#include "scene/Scene.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrameCache.h"
 #include "support/Harness.h"

@@ -12,12 +12,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/Director.h"
-#include "nodes/Scene.h"
-#include "platform/GLView.h"
+#include "app/Director.h"
+#include "app/GLView.h"
+#include "app/ViewFrame.h"
 #include "render/NullRenderer.h"
 #include "render/RenderPass.h"
 #include "render/SdlRenderer.h"
+#include "scene/Scene.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrameCache.h"
 #include "sprites/Texture2D.h"

@@ -2,8 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "base/Director.h"
-#include "nodes/Layer.h"
+#include "app/Director.h"
+#include "scene/Layer.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrameCache.h"
 #include "support/Harness.h"

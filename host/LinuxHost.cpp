@@ -5,11 +5,11 @@
 #include <sstream>
 #include <string>
 
+#include "base/Log.h"
+#include "base/UrlOpener.h"
 #include "core/AppSettings.h"
 #include "core/Bridge.h"
 #include "host/HostRegistry.h"
-#include "platform/Log.h"
-#include "platform/UrlOpener.h"
 
 using engine::host::HostCall;
 using engine::host::HostRegistry;

@@ -12,10 +12,10 @@
 
 #include "LinuxHost.h"
 #include "ads/RuvelInternalAds.h"
-#include "platform/DesktopRunner.h"
-#include "platform/FileUtils.h"
-#include "platform/Runner.h"
-#include "platform/Tour.h"
+#include "app/DesktopRunner.h"
+#include "app/Runner.h"
+#include "app/Tour.h"
+#include "base/FileUtils.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
 #include "ads/RuvelAdsListener.h"
 
 #include "ads/RuvelAds.h"
-#include "base/Director.h"
-#include "base/Scheduler.h"
+#include "app/Director.h"
+#include "scene/Scheduler.h"
 
 void RuvelAdsListener::onInterstitialShown() {}
 void RuvelAdsListener::onInterstitialDismissed() {}

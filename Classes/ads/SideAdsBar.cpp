@@ -2,15 +2,15 @@
 
 #include <vector>
 
-#include "actions/ActionEase.h"
-#include "actions/ActionInstant.h"
-#include "actions/ActionInterval.h"
 #include "ads/RuvelInternalAds.h"
-#include "base/Director.h"
+#include "app/Director.h"
 #include "core/GlobalVar.h"
 #include "core/RuvelAudio.h"
 #include "core/RuvelRes.h"
-#include "nodes/LayerColor.h"
+#include "scene/ActionEase.h"
+#include "scene/ActionInstant.h"
+#include "scene/ActionInterval.h"
+#include "scene/LayerColor.h"
 #include "sprites/Sprite.h"
 #include "ui/Menu.h"
 

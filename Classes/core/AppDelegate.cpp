@@ -1,11 +1,11 @@
 #include "core/AppDelegate.h"
 
 #include "ads/RuvelInternalAds.h"
+#include "app/Director.h"
+#include "app/GLView.h"
 #include "audio/AudioEngine.h"
-#include "base/Director.h"
 #include "core/GlobalVar.h"
 #include "flow/SceneSplash.h"
-#include "platform/GLView.h"
 
 using namespace engine;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The application delegate: the engine reports the life cycle through it.
 
-#include "platform/Application.h"
+#include "app/Application.h"
 
 class AppDelegate : public engine::Application {
 public:

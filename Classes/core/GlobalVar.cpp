@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "nodes/Layer.h"
-#include "platform/Random.h"
+#include "base/Random.h"
+#include "scene/Layer.h"
 #include "sprites/Sprite.h"
 #include "text/Label.h"
 #include "ui/MenuItem.h"

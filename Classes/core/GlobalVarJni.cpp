@@ -1,16 +1,16 @@
 // GlobalVar's way to the host and the platform: rating, mail, other apps, sharing,
 // device facts, links in the browser and the end of the application.
 
+#include "app/Application.h"
+#include "app/Director.h"
 #include "audio/AudioEngine.h"
-#include "base/Director.h"
+#include "base/FileUtils.h"
+#include "base/Log.h"
 #include "core/AppSettings.h"
 #include "core/Bridge.h"
 #include "core/BridgeCall.h"
 #include "core/GlobalVar.h"
 #include "host/HostHelper.h"
-#include "platform/Application.h"
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
 
 using namespace engine;
 

@@ -1,16 +1,16 @@
 #include "core/RuvelAudio.h"
 
-#include "platform/MissingAssets.h"
+#include "base/MissingAssets.h"
 #include <algorithm>
 #include <cmath>
 
-#include "actions/ActionInstant.h"
-#include "actions/ActionInterval.h"
 #include "audio/AudioEngine.h"
+#include "base/FileUtils.h"
+#include "base/Log.h"
 #include "core/GlobalVar.h"
-#include "nodes/Layer.h"
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
+#include "scene/ActionInstant.h"
+#include "scene/ActionInterval.h"
+#include "scene/Layer.h"
 #include "storage/UserDefault.h"
 
 using namespace engine;

@@ -5,10 +5,10 @@
 #include <memory>
 #include <new>
 
+#include "app/Console.h"
+#include "base/Log.h"
 #include "core/AppSettings.h"
 #include "core/GlobalVar.h"
-#include "platform/Console.h"
-#include "platform/Log.h"
 
 using namespace engine;
 

@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "nodes/ParticleSystem.h"
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
+#include "base/FileUtils.h"
+#include "base/Log.h"
+#include "particles/ParticleSystem.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrameCache.h"
 #include "sprites/TextureCache.h"

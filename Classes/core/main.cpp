@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "base/Log.h"
 #include "core/AppDelegate.h"
-#include "platform/Log.h"
 
 namespace {
 // The delegate lives until the process ends.

@@ -1,9 +1,9 @@
 #include "flow/IslandBackdrop.h"
 
-#include "actions/ActionInstant.h"
-#include "actions/ActionInterval.h"
 #include "core/RuvelRes.h"
-#include "nodes/Layer.h"
+#include "scene/ActionInstant.h"
+#include "scene/ActionInterval.h"
+#include "scene/Layer.h"
 #include "sprites/Sprite.h"
 
 using namespace engine;

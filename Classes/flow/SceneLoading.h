@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "nodes/Layer.h"
+#include "scene/Layer.h"
 
 namespace engine {
 class Menu;

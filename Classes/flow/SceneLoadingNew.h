@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "nodes/Layer.h"
+#include "scene/Layer.h"
 
 namespace engine {
 class Scene;

@@ -4,12 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "actions/ActionEase.h"
-#include "actions/ActionInstant.h"
-#include "actions/ActionInterval.h"
 #include "ads/RuvelAds.h"
 #include "ads/RuvelInternalAds.h"
-#include "base/Director.h"
+#include "app/Director.h"
 #include "core/GlobalVar.h"
 #include "core/RuvelAnalytics.h"
 #include "core/RuvelAudio.h"
@@ -17,8 +14,11 @@
 #include "flow/SceneMenu.h"
 #include "flow/ScreenScene.h"
 #include "lessons/Scene1RukunIslam1.h"
-#include "nodes/Scene.h"
-#include "nodes/Transition.h"
+#include "scene/ActionEase.h"
+#include "scene/ActionInstant.h"
+#include "scene/ActionInterval.h"
+#include "scene/Scene.h"
+#include "scene/Transition.h"
 #include "sprites/Sprite.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "base/Ref.h"
-#include "events/Event.h"
-#include "nodes/Layer.h"
+#include "scene/Event.h"
+#include "scene/Layer.h"
 
 namespace engine {
 class Menu;

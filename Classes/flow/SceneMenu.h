@@ -10,9 +10,9 @@
 #include <string>
 
 #include "base/Ref.h"
-#include "events/Event.h"
 #include "flow/IslandBackdrop.h"
-#include "nodes/Layer.h"
+#include "scene/Event.h"
+#include "scene/Layer.h"
 #include "sprites/Animation.h"
 
 namespace engine {

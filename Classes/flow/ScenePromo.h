@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "events/Event.h"
-#include "nodes/Layer.h"
+#include "scene/Event.h"
+#include "scene/Layer.h"
 
 namespace engine {
 class Scene;

@@ -3,27 +3,27 @@
 #include <cstdio>
 #include <vector>
 
-#include "actions/ActionEase.h"
-#include "actions/ActionInstant.h"
-#include "actions/ActionInterval.h"
 #include "ads/RuvelAds.h"
-#include "base/Director.h"
+#include "app/Director.h"
+#include "base/FileUtils.h"
+#include "base/Log.h"
+#include "base/Random.h"
 #include "core/GlobalVar.h"
 #include "core/RuvelAnalytics.h"
 #include "core/RuvelAudio.h"
 #include "core/RuvelRes.h"
 #include "flow/SceneLoadingNew.h"
 #include "flow/ScreenScene.h"
-#include "nodes/ClippingNode.h"
-#include "nodes/LayerColor.h"
-#include "nodes/ProgressTimer.h"
-#include "nodes/Transition.h"
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
+#include "scene/ActionEase.h"
+#include "scene/ActionInstant.h"
+#include "scene/ActionInterval.h"
+#include "scene/ClippingNode.h"
+#include "scene/LayerColor.h"
+#include "scene/Transition.h"
 #include "sprites/Sprite.h"
 #include "storage/UserDefault.h"
 #include "text/Label.h"
+#include "ui/ProgressTimer.h"
 
 using namespace engine;
 

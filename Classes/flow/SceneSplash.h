@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "nodes/Layer.h"
+#include "scene/Layer.h"
 
 namespace engine {
 class Label;

@@ -5,7 +5,7 @@
 
 #include <new>
 
-#include "nodes/Scene.h"
+#include "scene/Scene.h"
 
 class ScreenScene {
 public:

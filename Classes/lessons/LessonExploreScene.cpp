@@ -1,9 +1,9 @@
 #include "lessons/LessonExploreScene.h"
 
-#include "actions/ActionInstant.h"
 #include "core/CustomVar.h"
 #include "core/RuvelAudio.h"
-#include "events/Touch.h"
+#include "scene/ActionInstant.h"
+#include "scene/Touch.h"
 #include "sprites/Sprite.h"
 
 using namespace engine;

@@ -1,8 +1,8 @@
 #include "lessons/LessonMenuScene.h"
 
-#include "actions/ActionInstant.h"
 #include "core/RuvelAudio.h"
-#include "events/Touch.h"
+#include "scene/ActionInstant.h"
+#include "scene/Touch.h"
 #include "sprites/Sprite.h"
 
 using namespace engine;

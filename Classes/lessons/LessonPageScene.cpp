@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "actions/ActionInstant.h"
-#include "actions/ActionInterval.h"
 #include "core/CustomVar.h"
 #include "core/RuvelAudio.h"
-#include "events/Touch.h"
+#include "scene/ActionInstant.h"
+#include "scene/ActionInterval.h"
+#include "scene/Touch.h"
 #include "sprites/Sprite.h"
 #include "ui/MenuItem.h"
 

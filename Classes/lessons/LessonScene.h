@@ -18,9 +18,9 @@
 
 #include "base/Ref.h"
 #include "base/Types.h"
-#include "events/Event.h"
 #include "flow/IslandBackdrop.h"
-#include "nodes/Layer.h"
+#include "scene/Event.h"
+#include "scene/Layer.h"
 #include "ui/MenuItem.h"
 
 namespace engine {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "actions/ActionInstant.h"
-#include "actions/ActionInterval.h"
 #include "core/CustomVar.h"
 #include "core/RuvelAudio.h"
 #include "flow/ScreenScene.h"
 #include "lessons/Scene1RukunIslam1.h"
-#include "nodes/Scene.h"
+#include "scene/ActionInstant.h"
+#include "scene/ActionInterval.h"
+#include "scene/Scene.h"
 
 using namespace engine;
 

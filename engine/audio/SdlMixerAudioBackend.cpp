@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
+#include "base/FileUtils.h"
+#include "base/Log.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "host/HostEnv.h"
 
+#include "base/Log.h"
 #include "host/HostException.h"
-#include "platform/Log.h"
 
 namespace engine::host {
 

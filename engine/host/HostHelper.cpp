@@ -1,6 +1,6 @@
 #include "host/HostHelper.h"
 
-#include "platform/Log.h"
+#include "base/Log.h"
 
 namespace engine::host {
 

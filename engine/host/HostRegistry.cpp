@@ -1,6 +1,6 @@
 #include "host/HostRegistry.h"
 
-#include "platform/Log.h"
+#include "base/Log.h"
 
 namespace engine::host {
 

@@ -11,8 +11,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
+#include "base/FileUtils.h"
+#include "base/Log.h"
 
 namespace engine {
 

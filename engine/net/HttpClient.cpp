@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "base/Director.h"
-#include "base/Scheduler.h"
-#include "platform/Log.h"
+#include "base/Log.h"
+#include "base/Services.h"
+#include "scene/Scheduler.h"
 
 namespace engine {
 
@@ -392,7 +392,7 @@ void MainThreadMailbox::arm() {
     };
     auto token = std::make_shared<Token>();
     token->box = weak_from_this();
-    Director::getInstance()->getScheduler()->performFunctionInMainThread([self = shared_from_this(), token] {
+    Services::get().getScheduler()->performFunctionInMainThread([self = shared_from_this(), token] {
         token->fired = true;
         self->_armed = false;
         self->drain();

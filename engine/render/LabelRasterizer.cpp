@@ -7,7 +7,7 @@
 #include <map>
 #include <tuple>
 
-#include "platform/Log.h"
+#include "base/Log.h"
 
 namespace engine {
 

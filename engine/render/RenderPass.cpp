@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "nodes/ClippingNode.h"
-#include "nodes/LayerColor.h"
-#include "nodes/Node.h"
-#include "nodes/Transition.h"
-#include "platform/GLView.h"
 #include "render/QuadGeometry.h"
+#include "scene/ClippingNode.h"
+#include "scene/LayerColor.h"
+#include "scene/Node.h"
+#include "scene/Transition.h"
 #include "sprites/Sprite.h"
 #include "text/Label.h"
 
@@ -177,16 +176,6 @@ FrameFit fitFrame(const Size& frameSize, int outputWidth, int outputHeight) {
     fit.scale = std::min(ow / frameSize.width, oh / frameSize.height);
     fit.offset = Vec2((ow - frameSize.width * fit.scale) / 2.f, (oh - frameSize.height * fit.scale) / 2.f);
     return fit;
-}
-
-FrameSetup frameSetupFor(const GLView& view, int outputWidth, int outputHeight) {
-    const FrameFit fit = fitFrame(view.getFrameSize(), outputWidth, outputHeight);
-    const Rect vp = view.getViewportRect();
-    FrameSetup setup;
-    setup.designSize = view.getVisibleSize();
-    setup.viewport = Rect(fit.offset.x + vp.origin.x * fit.scale, fit.offset.y + vp.origin.y * fit.scale,
-                          vp.size.width * fit.scale, vp.size.height * fit.scale);
-    return setup;
 }
 
 }  // namespace engine

@@ -12,7 +12,6 @@
 
 namespace engine {
 
-class GLView;
 class Node;
 class TransitionScene;
 
@@ -53,8 +52,5 @@ struct FrameFit {
     Vec2 toFrame(const Vec2& outputPixel) const { return (outputPixel - offset) / scale; }
 };
 FrameFit fitFrame(const Size& frameSize, int outputWidth, int outputHeight);
-
-// The setup for drawing `view`'s design area on such an output.
-FrameSetup frameSetupFor(const GLView& view, int outputWidth, int outputHeight);
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Log.h"
+#include "base/Log.h"
 #include "sprites/Texture2D.h"
 #include "text/Label.h"
 

@@ -1,11 +1,11 @@
 #include "skeleton/SkeletonNode.h"
 
-#include "platform/MissingAssets.h"
+#include "base/MissingAssets.h"
 #include <algorithm>
 #include <cmath>
 
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
+#include "base/FileUtils.h"
+#include "base/Log.h"
 #include "skeleton/Atlas.h"
 #include "skeleton/SkeletonData.h"
 #include "sprites/Texture2D.h"

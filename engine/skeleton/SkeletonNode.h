@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/Types.h"
-#include "nodes/Node.h"
+#include "scene/Node.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "actions/Action.h"
 #include "base/Ref.h"
+#include "scene/Action.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "sprites/Sprite.h"
 
-#include "platform/MissingAssets.h"
-#include "platform/Log.h"
+#include "base/Log.h"
+#include "base/MissingAssets.h"
 #include "sprites/SpriteFrame.h"
 #include "sprites/SpriteFrameCache.h"
 #include "sprites/Texture2D.h"

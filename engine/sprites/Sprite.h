@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/Ref.h"
-#include "nodes/Node.h"
+#include "scene/Node.h"
 
 namespace engine {
 

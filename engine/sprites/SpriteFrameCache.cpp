@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
+#include "base/FileUtils.h"
+#include "base/Log.h"
 #include "sprites/SpriteFrame.h"
 #include "sprites/Texture2D.h"
 #include "sprites/TextureCache.h"

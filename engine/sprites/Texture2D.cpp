@@ -1,6 +1,6 @@
 #include "sprites/Texture2D.h"
 
-#include "platform/MissingAssets.h"
+#include "base/MissingAssets.h"
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/Log.h"
+#include "base/Log.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "sprites/Texture2D.h"
 
 namespace engine {

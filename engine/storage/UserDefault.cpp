@@ -1,7 +1,7 @@
 #include "storage/UserDefault.h"
 
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
+#include "base/FileUtils.h"
+#include "base/Log.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #include "text/Label.h"
 
-#include "platform/MissingAssets.h"
+#include "base/MissingAssets.h"
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -10,8 +10,8 @@
 #include <set>
 #include <utility>
 
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
+#include "base/FileUtils.h"
+#include "base/Log.h"
 
 namespace engine {
 

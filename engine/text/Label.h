@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "nodes/Node.h"
+#include "scene/Node.h"
 
 namespace engine {
 

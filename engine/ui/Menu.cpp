@@ -1,9 +1,9 @@
 #include "ui/Menu.h"
 
-#include "base/Director.h"
-#include "events/EventDispatcher.h"
-#include "events/EventListener.h"
-#include "events/Touch.h"
+#include "base/Services.h"
+#include "scene/EventDispatcher.h"
+#include "scene/EventListener.h"
+#include "scene/Touch.h"
 #include "ui/MenuItem.h"
 
 namespace engine {
@@ -47,7 +47,7 @@ void Menu::onEnter() {
     // Registered on entering rather than at creation, so a menu that never runs is not
     // kept alive by the dispatcher; cleanup() removes it and a later entry adds it back.
     if (!_listener->isRegistered())
-        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener, this);
+        Services::get().getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener, this);
 }
 
 void Menu::onExit() {

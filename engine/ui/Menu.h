@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/Ref.h"
-#include "nodes/Layer.h"
+#include "scene/Layer.h"
 #include "ui/MenuItem.h"
 
 namespace engine {

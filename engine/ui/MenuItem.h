@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "nodes/Node.h"
+#include "scene/Node.h"
 
 namespace engine {
 

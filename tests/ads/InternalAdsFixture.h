@@ -22,9 +22,9 @@
 
 #include "ads/PeriodicThread.h"
 #include "ads/RuvelInternalAds.h"
+#include "app/Application.h"
+#include "base/FileUtils.h"
 #include "core/GameFixture.h"
-#include "platform/Application.h"
-#include "platform/FileUtils.h"
 #include "support/FixturePack.h"
 #include "support/LoopbackServer.h"
 

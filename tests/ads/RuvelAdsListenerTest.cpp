@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "ads/AdsFixture.h"
-#include "base/Director.h"
-#include "base/Scheduler.h"
+#include "app/Director.h"
+#include "scene/Scheduler.h"
 
 using namespace engine;
 using namespace engine::host;

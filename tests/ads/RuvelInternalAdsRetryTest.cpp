@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ads/InternalAdsFixture.h"
-#include "base/Director.h"
-#include "base/Scheduler.h"
+#include "app/Director.h"
+#include "scene/Scheduler.h"
 
 using namespace engine;
 using namespace xpromo;

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "ads/InternalAdsFixture.h"
-#include "actions/ActionInterval.h"
 #include "ads/SideAdsBar.h"
+#include "app/Director.h"
 #include "audio/RecordingAudioBackend.h"
-#include "base/Director.h"
-#include "nodes/LayerColor.h"
-#include "nodes/Scene.h"
+#include "scene/ActionInterval.h"
+#include "scene/LayerColor.h"
+#include "scene/Scene.h"
 #include "sprites/Sprite.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"

@@ -1,12 +1,12 @@
 #include "core/AppDelegate.h"
 
+#include "app/Director.h"
+#include "app/GLView.h"
 #include "audio/AudioEngine.h"
-#include "base/Director.h"
 #include "core/GameFixture.h"
 #include "flow/SceneLoadingNew.h"
 #include "flow/SceneMenu.h"
 #include "flow/SceneSplash.h"
-#include "platform/GLView.h"
 
 using namespace engine;
 

@@ -6,11 +6,11 @@
 #include <optional>
 #include <variant>
 
-#include "base/Director.h"
+#include "app/Application.h"
+#include "app/Director.h"
 #include "core/CreativeWrapperListener.h"
 #include "core/GameFixture.h"
 #include "host/HostEnv.h"
-#include "platform/Application.h"
 #include "support/TestHost.h"
 
 using namespace engine;

@@ -2,12 +2,12 @@
 
 #include <set>
 
-#include "actions/ActionInterval.h"
-#include "base/Director.h"
+#include "app/Director.h"
+#include "base/Random.h"
 #include "core/GameFixture.h"
-#include "nodes/Layer.h"
-#include "nodes/Scene.h"
-#include "platform/Random.h"
+#include "scene/ActionInterval.h"
+#include "scene/Layer.h"
+#include "scene/Scene.h"
 #include "sprites/Sprite.h"
 #include "text/Label.h"
 #include "ui/MenuItem.h"

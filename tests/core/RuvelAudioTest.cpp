@@ -1,11 +1,11 @@
 #include "core/RuvelAudio.h"
 
+#include "app/Director.h"
 #include "audio/AudioEngine.h"
-#include "base/Director.h"
+#include "base/Random.h"
 #include "core/GameFixture.h"
-#include "nodes/Layer.h"
-#include "nodes/Scene.h"
-#include "platform/Random.h"
+#include "scene/Layer.h"
+#include "scene/Scene.h"
 #include "storage/UserDefault.h"
 
 using engine::AudioEvent;

@@ -1,10 +1,10 @@
 #include "core/RuvelRes.h"
 
 #include "core/GameFixture.h"
-#include "nodes/ParticleSystem.h"
+#include "particles/ParticleSystem.h"
 #include "sprites/Sprite.h"
-#include "sprites/Texture2D.h"
 #include "sprites/SpriteFrameCache.h"
+#include "sprites/Texture2D.h"
 
 using namespace engine;
 

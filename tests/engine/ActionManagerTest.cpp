@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "actions/ActionInstant.h"
-#include "actions/ActionInterval.h"
-#include "actions/ActionManager.h"
-#include "base/Director.h"
-#include "nodes/Layer.h"
-#include "nodes/Node.h"
-#include "nodes/Scene.h"
+#include "app/Director.h"
+#include "scene/ActionInstant.h"
+#include "scene/ActionInterval.h"
+#include "scene/ActionManager.h"
+#include "scene/Layer.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
 
 using namespace engine;
 

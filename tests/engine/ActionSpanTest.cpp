@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "actions/ActionEase.h"
-#include "actions/ActionInstant.h"
-#include "actions/ActionInterval.h"
-#include "actions/ActionManager.h"
-#include "actions/ActionSpan.h"
-#include "base/Director.h"
-#include "nodes/Node.h"
-#include "nodes/Scene.h"
+#include "app/Director.h"
+#include "scene/ActionEase.h"
+#include "scene/ActionInstant.h"
+#include "scene/ActionInterval.h"
+#include "scene/ActionManager.h"
+#include "scene/ActionSpan.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
 
 using namespace engine;
 

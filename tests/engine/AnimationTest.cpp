@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "actions/ActionInterval.h"
-#include "base/Director.h"
-#include "nodes/Scene.h"
+#include "app/Director.h"
+#include "scene/ActionInterval.h"
+#include "scene/Scene.h"
 #include "sprites/Animation.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrame.h"

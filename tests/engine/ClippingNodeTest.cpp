@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "nodes/ClippingNode.h"
-#include "nodes/LayerColor.h"
 #include "render/NullRenderer.h"
 #include "render/RenderPass.h"
+#include "scene/ClippingNode.h"
+#include "scene/LayerColor.h"
 #include "support/Harness.h"
 
 using namespace engine;

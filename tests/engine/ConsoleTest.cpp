@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Console.h"
-#include "platform/Log.h"
+#include "app/Console.h"
+#include "base/Log.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "actions/Action.h"
-#include "base/Director.h"
+#include "app/Director.h"
 #include "base/Ref.h"
-#include "events/EventDispatcher.h"
-#include "events/EventListener.h"
-#include "nodes/Scene.h"
-#include "nodes/Transition.h"
+#include "scene/Action.h"
+#include "scene/EventDispatcher.h"
+#include "scene/EventListener.h"
+#include "scene/Scene.h"
+#include "scene/Transition.h"
 
 using namespace engine;
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "base/Director.h"
-#include "events/EventDispatcher.h"
-#include "events/EventListener.h"
-#include "events/Touch.h"
-#include "nodes/Layer.h"
-#include "nodes/Node.h"
-#include "nodes/Scene.h"
-#include "nodes/Transition.h"
+#include "app/Director.h"
+#include "scene/EventDispatcher.h"
+#include "scene/EventListener.h"
+#include "scene/Layer.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+#include "scene/Touch.h"
+#include "scene/Transition.h"
 
 using namespace engine;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "base/Director.h"
+#include "app/Director.h"
+#include "base/Log.h"
 #include "net/FileDownloader.h"
-#include "platform/Log.h"
 #include "support/LoopbackServer.h"
 
 #include <curl/curl.h>

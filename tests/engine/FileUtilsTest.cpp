@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 #include <cstdlib>
 #include <filesystem>

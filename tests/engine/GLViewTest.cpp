@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "base/Director.h"
+#include "app/Director.h"
+#include "app/GLView.h"
 #include "base/Ref.h"
-#include "platform/GLView.h"
 
 using namespace engine;
 

@@ -6,12 +6,12 @@
 #include <atomic>
 #include <thread>
 
+#include "base/Log.h"
 #include "host/HostEnv.h"
 #include "host/HostException.h"
 #include "host/HostHelper.h"
 #include "host/HostRegistry.h"
 #include "host/HostSignature.h"
-#include "platform/Log.h"
 
 using namespace engine;
 using namespace engine::host;

@@ -5,9 +5,9 @@
 
 #include <mutex>
 
-#include "platform/Application.h"
-#include "platform/Log.h"
-#include "platform/UrlOpener.h"
+#include "app/Application.h"
+#include "base/Log.h"
+#include "base/UrlOpener.h"
 
 using namespace engine;
 using engine::platform::UrlOpener;

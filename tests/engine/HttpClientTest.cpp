@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "base/Director.h"
+#include "app/Director.h"
+#include "base/Log.h"
 #include "net/HttpClient.h"
-#include "platform/Log.h"
 #include "support/LoopbackServer.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Log.h"
-#include "text/Label.h"
+#include "base/Log.h"
 #include "support/FixturePack.h"
+#include "text/Label.h"
 
 using namespace engine;
 

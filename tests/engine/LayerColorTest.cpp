@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "base/Director.h"
-#include "nodes/LayerColor.h"
+#include "app/Director.h"
+#include "scene/LayerColor.h"
 
 using namespace engine;
 

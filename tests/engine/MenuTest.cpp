@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "actions/Action.h"
-#include "base/Director.h"
-#include "events/EventDispatcher.h"
-#include "events/EventListener.h"
-#include "nodes/Layer.h"
-#include "nodes/Scene.h"
+#include "app/Director.h"
+#include "scene/Action.h"
+#include "scene/EventDispatcher.h"
+#include "scene/EventListener.h"
+#include "scene/Layer.h"
+#include "scene/Scene.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
 

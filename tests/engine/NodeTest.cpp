@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "base/Director.h"
-#include "nodes/Node.h"
+#include "app/Director.h"
+#include "scene/Node.h"
 
 using namespace engine;
 

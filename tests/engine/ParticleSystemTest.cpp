@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "base/Director.h"
-#include "nodes/ParticleSystem.h"
+#include "app/Director.h"
+#include "base/Log.h"
+#include "base/Random.h"
+#include "particles/ParticleSystem.h"
 #include "render/NullRenderer.h"
-#include "nodes/Scene.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
+#include "scene/Scene.h"
 #include "sprites/SpriteFrame.h"
 #include "sprites/Texture2D.h"
 #include "sprites/TextureCache.h"

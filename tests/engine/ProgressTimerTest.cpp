@@ -5,14 +5,14 @@
 
 #include <cmath>
 
-#include "nodes/ProgressTimer.h"
+#include "RenderTestPictures.h"
 #include "render/NullRenderer.h"
 #include "render/RenderPass.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrame.h"
 #include "sprites/Texture2D.h"
 #include "support/Harness.h"
-#include "RenderTestPictures.h"
+#include "ui/ProgressTimer.h"
 
 using namespace engine;
 

@@ -10,21 +10,21 @@
 #include <filesystem>
 #include <vector>
 
+#include "RenderTestPictures.h"
+#include "app/Application.h"
+#include "app/DesktopRunner.h"
+#include "app/Director.h"
+#include "app/GLView.h"
 #include "audio/AudioEngine.h"
 #include "audio/SdlMixerAudioBackend.h"
-#include "base/Director.h"
-#include "events/EventDispatcher.h"
-#include "events/EventListener.h"
-#include "events/Touch.h"
-#include "nodes/LayerColor.h"
-#include "nodes/Scene.h"
-#include "platform/Application.h"
-#include "platform/DesktopRunner.h"
-#include "platform/GLView.h"
 #include "render/SdlRenderer.h"
+#include "scene/EventDispatcher.h"
+#include "scene/EventListener.h"
+#include "scene/LayerColor.h"
+#include "scene/Scene.h"
+#include "scene/Touch.h"
 #include "sprites/Sprite.h"
 #include "support/Harness.h"
-#include "RenderTestPictures.h"
 
 using namespace engine;
 using namespace engine::platform;

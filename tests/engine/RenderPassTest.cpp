@@ -7,20 +7,21 @@
 #include <map>
 #include <vector>
 
-#include "base/Director.h"
-#include "nodes/LayerColor.h"
-#include "nodes/Scene.h"
-#include "nodes/Transition.h"
-#include "platform/GLView.h"
+#include "RenderTestPictures.h"
+#include "app/Director.h"
+#include "app/GLView.h"
+#include "app/ViewFrame.h"
 #include "render/NullRenderer.h"
 #include "render/QuadGeometry.h"
 #include "render/RenderPass.h"
+#include "scene/LayerColor.h"
+#include "scene/Scene.h"
+#include "scene/Transition.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrame.h"
 #include "sprites/Texture2D.h"
 #include "support/Harness.h"
 #include "text/Label.h"
-#include "RenderTestPictures.h"
 
 using namespace engine;
 

@@ -8,19 +8,19 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "base/Director.h"
-#include "nodes/ClippingNode.h"
-#include "nodes/LayerColor.h"
-#include "nodes/Scene.h"
-#include "nodes/Transition.h"
+#include "RenderTestPictures.h"
+#include "app/Director.h"
 #include "render/RenderPass.h"
 #include "render/SdlRenderer.h"
+#include "scene/ClippingNode.h"
+#include "scene/LayerColor.h"
+#include "scene/Scene.h"
+#include "scene/Transition.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrame.h"
 #include "sprites/Texture2D.h"
 #include "support/Harness.h"
 #include "text/Label.h"
-#include "RenderTestPictures.h"
 
 using namespace engine;
 

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "actions/ActionInstant.h"
-#include "base/Director.h"
-#include "base/Scheduler.h"
-#include "nodes/Node.h"
-#include "nodes/Scene.h"
+#include "app/Director.h"
+#include "scene/ActionInstant.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+#include "scene/Scheduler.h"
 
 using namespace engine;
 

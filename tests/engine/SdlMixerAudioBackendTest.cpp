@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "audio/SdlMixerAudioBackend.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "support/FixturePack.h"
 
 #if __has_include(<vorbis/vorbisenc.h>)

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <fstream>
 
-#include "actions/ActionInterval.h"
-#include "base/Director.h"
-#include "nodes/Scene.h"
-#include "platform/Log.h"
-#include "skeleton/SkeletonNode.h"
+#include "app/Director.h"
+#include "base/Log.h"
 #include "render/NullRenderer.h"
+#include "scene/ActionInterval.h"
+#include "scene/Scene.h"
+#include "skeleton/SkeletonNode.h"
 #include "sprites/Texture2D.h"
 #include "sprites/TextureCache.h"
 #include "support/FixturePack.h"

@@ -2,9 +2,9 @@
 
 #include <fstream>
 
-#include "base/Director.h"
+#include "app/Director.h"
+#include "base/Log.h"
 #include "base/Ref.h"
-#include "platform/Log.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrame.h"
 #include "sprites/SpriteFrameCache.h"

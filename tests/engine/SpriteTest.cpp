@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "actions/Action.h"
-#include "base/Director.h"
-#include "nodes/ParticleSystem.h"
-#include "platform/Log.h"
+#include "app/Director.h"
+#include "base/Log.h"
+#include "particles/ParticleSystem.h"
+#include "scene/Action.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrame.h"
 #include "sprites/SpriteFrameCache.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Tour.h"
+#include "app/Tour.h"
 #include "support/FixturePack.h"
 
 using namespace engine;

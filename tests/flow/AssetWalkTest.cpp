@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "base/Director.h"
+#include "app/Director.h"
+#include "app/Tour.h"
+#include "base/FileUtils.h"
+#include "base/MissingAssets.h"
 #include "core/AppDelegate.h"
 #include "core/GameFixture.h"
-#include "platform/FileUtils.h"
-#include "platform/MissingAssets.h"
-#include "platform/Tour.h"
 #include "host/HostValue.h"
 
 using namespace engine;

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "base/Director.h"
+#include "app/Director.h"
 #include "core/GameFixture.h"
-#include "nodes/Layer.h"
-#include "nodes/Scene.h"
+#include "scene/Layer.h"
+#include "scene/Scene.h"
 #include "sprites/Sprite.h"
 
 using namespace engine;

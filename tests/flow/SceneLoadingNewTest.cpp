@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "base/Director.h"
+#include "app/Director.h"
 #include "core/GameFixture.h"
 #include "flow/SceneMenu.h"
-#include "nodes/ParticleSystem.h"
-#include "nodes/Transition.h"
+#include "particles/ParticleSystem.h"
+#include "scene/Transition.h"
 #include "sprites/Sprite.h"
 #include "storage/UserDefault.h"
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "ads/RuvelAds.h"
-#include "base/Director.h"
+#include "app/Director.h"
 #include "core/GameFixture.h"
 #include "flow/SceneMenu.h"
-#include "nodes/Transition.h"
+#include "scene/Transition.h"
 #include "sprites/Sprite.h"
 #include "ui/Menu.h"
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "base/Director.h"
+#include "app/Application.h"
+#include "app/Director.h"
+#include "app/GLView.h"
 #include "core/GameFixture.h"
-#include "events/EventDispatcher.h"
 #include "flow/SceneMenu.h"
-#include "nodes/LayerColor.h"
-#include "nodes/Scene.h"
-#include "nodes/Transition.h"
-#include "platform/Application.h"
-#include "platform/GLView.h"
+#include "scene/EventDispatcher.h"
+#include "scene/LayerColor.h"
+#include "scene/Scene.h"
+#include "scene/Transition.h"
 #include "sprites/Sprite.h"
 #include "support/TestHost.h"
 #include "text/Label.h"

@@ -6,19 +6,19 @@
 #include <vector>
 
 #include "ads/RuvelAds.h"
-#include "base/Director.h"
+#include "app/Application.h"
+#include "app/Director.h"
+#include "base/Random.h"
 #include "core/GameFixture.h"
 #include "flow/SceneLoadingNew.h"
-#include "nodes/ClippingNode.h"
-#include "nodes/LayerColor.h"
-#include "nodes/ProgressTimer.h"
-#include "nodes/Transition.h"
-#include "platform/Application.h"
-#include "platform/Random.h"
+#include "scene/ClippingNode.h"
+#include "scene/LayerColor.h"
+#include "scene/Transition.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrameCache.h"
 #include "storage/UserDefault.h"
 #include "text/Label.h"
+#include "ui/ProgressTimer.h"
 
 using namespace engine;
 using testsupport::Harness;

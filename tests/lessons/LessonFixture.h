@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "ads/RuvelAds.h"
+#include "app/Director.h"
 #include "audio/RecordingAudioBackend.h"
-#include "base/Director.h"
 #include "core/GameFixture.h"
-#include "nodes/Scene.h"
-#include "nodes/Transition.h"
+#include "scene/Scene.h"
+#include "scene/Transition.h"
 #include "sprites/Sprite.h"
 
 namespace lessontest {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/CustomVar.h"
-#include "events/EventDispatcher.h"
 #include "lessons/LessonFixture.h"
 #include "lessons/Scene1RukunIslam1.h"
 #include "lessons/Scene1RukunIslam2.h"
+#include "scene/EventDispatcher.h"
 #include "ui/Menu.h"
 
 using namespace engine;

@@ -10,9 +10,9 @@
 #include <sstream>
 #include <system_error>
 
-#include "base/Director.h"
+#include "app/Director.h"
+#include "base/FileUtils.h"
 #include "base/Ref.h"
-#include "platform/FileUtils.h"
 #include "sprites/SpriteFrameCache.h"
 #include "sprites/TextureCache.h"
 

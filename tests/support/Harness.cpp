@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/Director.h"
+#include "app/GLView.h"
 #include "audio/AudioEngine.h"
-#include "base/Director.h"
-#include "events/EventDispatcher.h"
-#include "nodes/Scene.h"
-#include "platform/FileUtils.h"
-#include "platform/GLView.h"
-#include "platform/Random.h"
+#include "base/FileUtils.h"
+#include "base/Random.h"
+#include "scene/EventDispatcher.h"
+#include "scene/Scene.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrameCache.h"
 #include "sprites/TextureCache.h"

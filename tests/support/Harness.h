@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "audio/RecordingAudioBackend.h"
+#include "base/Log.h"
 #include "base/Types.h"
-#include "platform/Log.h"
 #include "support/FixturePack.h"
 
 namespace engine {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/Director.h"
-#include "nodes/Scene.h"
+#include "app/Director.h"
+#include "scene/Scene.h"
 
 namespace testsupport {
 

@@ -5,11 +5,11 @@
 #include <set>
 #include <tuple>
 
+#include "app/Application.h"
+#include "base/UrlOpener.h"
 #include "host/HostException.h"
 #include "host/HostRegistry.h"
 #include "host/HostSignature.h"
-#include "platform/Application.h"
-#include "platform/UrlOpener.h"
 
 using namespace engine::host;
 using engine::platform::UrlOpener;

@@ -1,0 +1,388 @@
+#include "app/DesktopRunner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/Application.h"
+#include "app/Director.h"
+#include "app/GLView.h"
+#include "app/ViewFrame.h"
+#include "audio/AudioEngine.h"
+#include "audio/SdlMixerAudioBackend.h"
+#include "base/Log.h"
+#include "render/RenderPass.h"
+#include "render/SdlRenderer.h"
+#include "scene/EventDispatcher.h"
+#include "scene/Scene.h"
+
+namespace engine::platform {
+
+namespace {
+
+// A frame longer than this was a stall (a dragged window, a debugger): not game time.
+constexpr float kLongestFrame = 0.1f;
+
+bool isBackKey(SDL_Keycode key) { return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK; }
+
+EventDispatcher& dispatcher() { return *Director::getInstance()->getEventDispatcher(); }
+
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+}  // namespace
+
+bool displayNamed() { return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY"); }
+
+DesktopRunner::DesktopRunner(DesktopOptions options) : _options(std::move(options)) {
+    _options.width = std::max(1, _options.width);
+    _options.height = std::max(1, _options.height);
+}
+
+DesktopRunner::~DesktopRunner() {
+    if (_mixerInstalled) {
+        AudioEngine::end();
+        // The mixer goes with SDL; later sound is recorded, as before the run.
+        AudioEngine::getInstance()->setBackend(nullptr);
+    }
+    _pass.reset();
+    _sdlRenderer.reset();
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    if (_window) SDL_DestroyWindow(_window);
+    _canvas.reset();
+    if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool DesktopRunner::openVideo(std::string& error) {
+    if (_options.headless) {
+        // Overrides the environment: a headless run must never reach a real display.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
+        // The software renderer's pixels stay in the window's own surface; otherwise SDL
+        // would hand them to an OpenGL renderer to show, which offscreen shows nowhere.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("SDL video: ") + SDL_GetError();
+        return false;
+    }
+    _videoStarted = true;
+
+    int width = _options.width, height = _options.height;
+    Uint32 flags = 0;
+    if (_options.headless) {
+        flags = SDL_WINDOW_HIDDEN;
+    } else {
+        flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        SDL_DisplayMode mode;
+        if (_options.fullscreen && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+            // Full screen, the screen's own shape is the frame the game lays out for.
+            width = mode.w;
+            height = mode.h;
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        }
+    }
+    _options.width = width;
+    _options.height = height;
+    _aspect = static_cast<float>(width) / static_cast<float>(height);
+
+    _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               flags);
+    if (_window) {
+        if (_options.headless) {
+            _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+        } else {
+            _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (_renderer) {
+            SDL_RendererInfo info;
+            _vsync = SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+                     (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+        }
+    }
+    if (!_renderer) {
+        if (!_options.headless) {
+            error = std::string("no window: ") + SDL_GetError();
+            if (_window) SDL_DestroyWindow(_window);
+            _window = nullptr;
+            return false;
+        }
+        // Headless needs pixels, not a window: a surface of our own will do.
+        if (_window) SDL_DestroyWindow(_window);
+        _window = nullptr;
+        _canvas = std::make_unique<SoftwareCanvas>(width, height);
+        if (!_canvas->ok()) {
+            error = std::string("no offscreen surface: ") + SDL_GetError();
+            return false;
+        }
+    }
+    if (_window && !_options.headless && !_options.fullscreen)
+        SDL_SetWindowMinimumSize(_window, std::max(1, width / 4), std::max(1, height / 4));
+    _lastWidth = width;
+    _lastHeight = height;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(_renderer ? _renderer : _canvas->renderer(), &info) == 0)
+        log::engine("desktop: %s renderer, %dx%d%s", info.name, width, height, _options.headless ? ", headless" : "");
+    _sdlRenderer = std::make_unique<SdlRenderer>(_renderer ? _renderer : _canvas->renderer());
+    _pass = std::make_unique<RenderPass>(*_sdlRenderer);
+    return true;
+}
+
+bool DesktopRunner::launch(std::string& error) {
+    _app = Application::getInstance();
+    if (!_app) {
+        onLibraryLoaded(nullptr);
+        _app = Application::getInstance();
+    }
+    if (!_app) {
+        error = "no application to run";
+        return false;
+    }
+    _app->initGLContextAttrs();
+    if (!openVideo(error)) return false;
+
+    Director* director = Director::getInstance();
+    // As on a device, the surface exists before the launch handler runs.
+    director->setOpenGLView(GLView::create(_options.title, static_cast<float>(_options.width),
+                                           static_cast<float>(_options.height)));
+    if (_options.useMixer) {
+        MixerOptions mixer;
+        mixer.mute = _options.mute;
+        if (_options.headless) mixer.driver = "dummy";
+        AudioEngine::getInstance()->setBackend(std::make_unique<SdlMixerAudioBackend>(mixer));
+        _mixerInstalled = true;
+    }
+    if (!_app->applicationDidFinishLaunching()) {
+        error = "the application did not finish launching";
+        return false;
+    }
+    return true;
+}
+
+void DesktopRunner::outputSize(int& width, int& height) const {
+    width = height = 0;
+    if (_sdlRenderer) SDL_GetRendererOutputSize(_sdlRenderer->sdlRenderer(), &width, &height);
+}
+
+bool DesktopRunner::windowToDesign(int x, int y, Vec2& designPoint) const {
+    const GLView* view = Director::getInstance()->getOpenGLView();
+    if (!view) return false;
+    int outW = 0, outH = 0;
+    outputSize(outW, outH);
+    // On a dense display the output has more pixels than the window has coordinates.
+    float px = static_cast<float>(x), py = static_cast<float>(y);
+    if (_window) {
+        int winW = 0, winH = 0;
+        SDL_GetWindowSize(_window, &winW, &winH);
+        if (winW > 0 && winH > 0) {
+            px *= static_cast<float>(outW) / static_cast<float>(winW);
+            py *= static_cast<float>(outH) / static_cast<float>(winH);
+        }
+    }
+    const FrameFit fit = fitFrame(view->getFrameSize(), outW, outH);
+    return view->frameToDesign(fit.toFrame(Vec2(px, py)), designPoint);
+}
+
+void DesktopRunner::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            _quit = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    enterBackground();
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    enterForeground();
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    keepAspect(event.window.data1, event.window.data2);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_APP_DIDENTERBACKGROUND:
+            enterBackground();
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+            enterForeground();
+            break;
+        case SDL_MOUSEBUTTONDOWN: {
+            Vec2 p;
+            if (event.button.button != SDL_BUTTON_LEFT || _background || _touching) break;
+            if (!windowToDesign(event.button.x, event.button.y, p)) break;
+            _touching = true;
+            dispatcher().dispatchTouchBegan(0, p);
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            if (!_touching) break;
+            Vec2 p;
+            // Outside the design area the finger still moves (and may end there).
+            windowToDesign(event.motion.x, event.motion.y, p);
+            dispatcher().dispatchTouchMoved(0, p);
+            break;
+        }
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.button != SDL_BUTTON_LEFT || !_touching) break;
+            Vec2 p;
+            windowToDesign(event.button.x, event.button.y, p);
+            _touching = false;
+            dispatcher().dispatchTouchEnded(0, p);
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (isBackKey(event.key.keysym.sym) && event.key.repeat == 0 && !_background)
+                dispatcher().dispatchKeyPressed(EventKeyboard::KeyCode::KEY_BACK);
+            break;
+        case SDL_KEYUP:
+            if (isBackKey(event.key.keysym.sym) && !_background)
+                dispatcher().dispatchKeyReleased(EventKeyboard::KeyCode::KEY_BACK);
+            break;
+        default:
+            break;
+    }
+}
+
+void DesktopRunner::enterBackground() {
+    if (_background) return;
+    _background = true;
+    if (_touching) {
+        _touching = false;
+        dispatcher().dispatchTouchCancelled(0, Vec2::ZERO);
+    }
+    if (_app) _app->applicationDidEnterBackground();
+}
+
+void DesktopRunner::enterForeground() {
+    if (!_background) return;
+    _background = false;
+    _clockReset = true;
+    if (_app) _app->applicationWillEnterForeground();
+}
+
+void DesktopRunner::keepAspect(int width, int height) {
+    if (!_window || _options.fullscreen || width <= 0 || height <= 0) return;
+    // Follow the side the user dragged further; the other one follows the aspect.
+    const float dw = std::fabs(static_cast<float>(width - _lastWidth));
+    const float dh = std::fabs(static_cast<float>(height - _lastHeight)) * _aspect;
+    int w = width, h = height;
+    if (dw >= dh)
+        h = static_cast<int>(std::lround(static_cast<float>(width) / _aspect));
+    else
+        w = static_cast<int>(std::lround(static_cast<float>(height) * _aspect));
+    _lastWidth = w;
+    _lastHeight = h;
+    // A window manager may refuse; the frame is letterboxed into whatever we get.
+    if (std::abs(w - width) > 1 || std::abs(h - height) > 1) SDL_SetWindowSize(_window, w, h);
+}
+
+void DesktopRunner::step(float seconds) {
+    if (_background) return;
+    Director::getInstance()->mainLoop(seconds);
+}
+
+void DesktopRunner::render() {
+    if (!_pass) return;
+    Director* director = Director::getInstance();
+    const GLView* view = director->getOpenGLView();
+    int outW = 0, outH = 0;
+    outputSize(outW, outH);
+    FrameSetup setup;
+    if (view) {
+        setup = frameSetupFor(*view, outW, outH);
+    } else {
+        setup.viewport = Rect(0.f, 0.f, static_cast<float>(outW), static_cast<float>(outH));
+        setup.designSize = Size(static_cast<float>(outW), static_cast<float>(outH));
+    }
+    _pass->renderFrame(director->getRunningScene(), setup);
+}
+
+void DesktopRunner::present() {
+    if (_sdlRenderer) _sdlRenderer->present();
+}
+
+bool DesktopRunner::saveScreenshot(const std::string& path) {
+    return _sdlRenderer && _sdlRenderer->saveScreenshot(path);
+}
+
+bool DesktopRunner::screenshot(const std::string& path) {
+    render();
+    return saveScreenshot(path);
+}
+
+void DesktopRunner::touchDown(const Vec2& p) { dispatcher().dispatchTouchBegan(0, p); }
+void DesktopRunner::touchMove(const Vec2& p) { dispatcher().dispatchTouchMoved(0, p); }
+void DesktopRunner::touchUp(const Vec2& p) { dispatcher().dispatchTouchEnded(0, p); }
+void DesktopRunner::backDown() { dispatcher().dispatchKeyPressed(EventKeyboard::KeyCode::KEY_BACK); }
+void DesktopRunner::backUp() { dispatcher().dispatchKeyReleased(EventKeyboard::KeyCode::KEY_BACK); }
+bool DesktopRunner::ended() const { return _quit || Director::getInstance()->hasEnded(); }
+
+int DesktopRunner::runLoop() {
+    Director* director = Director::getInstance();
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (!_quit && !director->hasEnded()) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) handleEvent(event);
+        if (_quit) break;
+        if (_background) {
+            // Nothing runs or draws; wake for the event that brings us back.
+            SDL_WaitEventTimeout(nullptr, 100);
+            continue;
+        }
+        const Uint64 now = SDL_GetPerformanceCounter();
+        float dt = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(frequency));
+        last = now;
+        if (_clockReset) {
+            dt = director->getAnimationInterval();
+            _clockReset = false;
+        }
+        step(std::min(dt, kLongestFrame));
+        render();
+        present();
+        // Vsync (where it works) already holds the frame; without it, wait out the rest
+        // of the frame rather than spin. The margin keeps a vsynced loop from ever waiting.
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(frequency);
+        const double left = director->getAnimationInterval() - spent - (_vsync ? 0.004 : 0.0);
+        if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000.0));
+    }
+    return 0;
+}
+
+int runDesktop(const DesktopOptions& options, bool& windowOpened) {
+    DesktopOptions windowed = options;
+    windowed.headless = false;
+    DesktopRunner runner(windowed);
+    std::string error;
+    const bool launched = runner.launch(error);
+    windowOpened = runner.hasWindow();
+    if (!launched) {
+        log::engine("desktop: %s", error.c_str());
+        return 1;
+    }
+    return runner.runLoop();
+}
+
+int runTour(const DesktopOptions& options, const Tour& tour, const std::string& shotsDir, TourResult& result) {
+    DesktopOptions headless = options;
+    headless.headless = true;
+    headless.fullscreen = false;
+    DesktopRunner runner(headless);
+    std::string error;
+    if (!runner.launch(error)) {
+        result = TourResult{};
+        result.ok = false;
+        result.error = error;
+        return 1;
+    }
+    result = playTour(tour, runner, shotsDir, Director::getInstance()->getAnimationInterval());
+    return result.ok ? 0 : 1;
+}
+
+}  // namespace engine::platform

@@ -1,0 +1,122 @@
+#pragma once
+// Runs the application on this machine with SDL2: in a window where a display exists,
+// or headless on SDL's offscreen video driver with the software renderer and the null
+// audio driver, driven by a tour.
+//
+// The window is 1366 x 768 unless told otherwise; that frame size (or, full screen, the
+// screen's) is what the design-resolution policies see at launch. A resized window
+// keeps its aspect, and the frame is scaled to fit whatever the window gets. The left
+// mouse button is the finger (touch 0: began, moved, ended); Escape and Backspace are
+// the back key. Minimising sends the application to the background, restoring brings
+// it back.
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "app/Tour.h"
+#include "base/Types.h"
+
+namespace engine {
+class Application;
+class RenderPass;
+class SdlRenderer;
+class SoftwareCanvas;
+}  // namespace engine
+
+namespace engine::platform {
+
+struct DesktopOptions {
+    std::string title = "engine";
+    int width = 1366;
+    int height = 768;
+    bool fullscreen = false;
+    bool mute = false;
+    // Offscreen video, software renderer, null audio driver: nothing shows or sounds.
+    bool headless = false;
+    // Install the SDL2_mixer audio backend for the run; off keeps the one already set.
+    bool useMixer = true;
+};
+
+// DISPLAY or WAYLAND_DISPLAY is set. Whether a window opens there is another matter.
+bool displayNamed();
+
+class DesktopRunner : public TourDriver {
+public:
+    explicit DesktopRunner(DesktopOptions options);
+    ~DesktopRunner() override;
+    DesktopRunner(const DesktopRunner&) = delete;
+    DesktopRunner& operator=(const DesktopRunner&) = delete;
+
+    // Starts SDL, opens the window (or the offscreen one), makes the view and launches
+    // the application (loading it first if none exists). False with the reason.
+    bool launch(std::string& error);
+    // A window (or headless surface) was made: a later launch failure is the game's.
+    bool hasWindow() const { return _sdlRenderer != nullptr; }
+
+    // Runs frames in real time until the window closes or the game ends; the exit code.
+    int runLoop();
+
+    // Input, window and life-cycle events.
+    void handleEvent(const SDL_Event& event);
+    // One frame of game time (nothing while in the background).
+    void step(float seconds);
+    // Draws the running scene as it is now; present() shows it in the window.
+    void render();
+    void present();
+    bool saveScreenshot(const std::string& path);
+
+    bool quitRequested() const { return _quit; }
+    bool inBackground() const { return _background; }
+    // Window coordinates (SDL's, before any pixel density) to a design point; false
+    // outside the design area.
+    bool windowToDesign(int x, int y, Vec2& designPoint) const;
+    SdlRenderer* sdlRenderer() const { return _sdlRenderer.get(); }
+    SDL_Window* window() const { return _window; }
+
+    // TourDriver: input goes straight to the dispatcher in design points.
+    void advance(float seconds) override { step(seconds); }
+    void touchDown(const Vec2& designPoint) override;
+    void touchMove(const Vec2& designPoint) override;
+    void touchUp(const Vec2& designPoint) override;
+    void backDown() override;
+    void backUp() override;
+    bool screenshot(const std::string& path) override;
+    bool ended() const override;
+
+private:
+    bool openVideo(std::string& error);
+    void enterBackground();
+    void enterForeground();
+    void keepAspect(int width, int height);
+    void outputSize(int& width, int& height) const;
+
+    DesktopOptions _options;
+    Application* _app = nullptr;
+    bool _videoStarted = false;
+    bool _mixerInstalled = false;
+    SDL_Window* _window = nullptr;
+    SDL_Renderer* _renderer = nullptr;
+    std::unique_ptr<SoftwareCanvas> _canvas;
+    std::unique_ptr<SdlRenderer> _sdlRenderer;
+    std::unique_ptr<RenderPass> _pass;
+    bool _vsync = false;
+
+    float _aspect = 1366.f / 768.f;
+    int _lastWidth = 0;
+    int _lastHeight = 0;
+    bool _quit = false;
+    bool _background = false;
+    bool _touching = false;
+    bool _clockReset = true;
+};
+
+// The window until it closes. `windowOpened` false: no window could be had at all (the
+// caller may go headless instead); the code returned then means nothing.
+int runDesktop(const DesktopOptions& options, bool& windowOpened);
+
+// The tour headless; screenshots into `shotsDir`. The exit code; `result` says more.
+int runTour(const DesktopOptions& options, const Tour& tour, const std::string& shotsDir, TourResult& result);
+
+}  // namespace engine::platform

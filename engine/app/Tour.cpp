@@ -1,0 +1,189 @@
+#include "app/Tour.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "base/FileUtils.h"
+
+namespace engine::platform {
+
+namespace {
+
+bool validName(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                        c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// A finite number, with nothing left of the word.
+bool number(const std::string& word, double& out) {
+    if (word.empty()) return false;
+    std::size_t used = 0;
+    try {
+        out = std::stod(word, &used);
+    } catch (...) {
+        return false;
+    }
+    return used == word.size() && std::isfinite(out);
+}
+
+bool numbers(const std::vector<std::string>& words, std::size_t from, std::size_t count, double* out) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (!number(words[from + i], out[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+long framesFor(double seconds, float frameSeconds) {
+    if (frameSeconds <= 0.f || seconds <= 0.0) return 0;
+    return std::lround(seconds / frameSeconds);
+}
+
+bool parseTour(const std::string& script, Tour& out, std::string& error) {
+    out.steps.clear();
+    std::istringstream lines(script);
+    std::string text;
+    int lineNo = 0;
+    auto fail = [&](const std::string& what) {
+        error = "line " + std::to_string(lineNo) + ": " + what;
+        out.steps.clear();
+        return false;
+    };
+    while (std::getline(lines, text)) {
+        ++lineNo;
+        if (auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
+        std::istringstream in(text);
+        std::vector<std::string> w;
+        for (std::string word; in >> word;) w.push_back(word);
+        if (w.empty()) continue;
+
+        TourStep step;
+        step.line = lineNo;
+        const std::string& cmd = w[0];
+        const std::size_t args = w.size() - 1;
+        double v[5] = {};
+        if (cmd == "wait") {
+            if (args != 1 || !number(w[1], v[0]) || v[0] < 0) return fail("wait takes seconds (0 or more)");
+            step.kind = TourStep::Kind::Wait;
+            step.seconds = v[0];
+        } else if (cmd == "frames") {
+            if (args != 1 || !number(w[1], v[0]) || v[0] < 0 || v[0] != std::floor(v[0]))
+                return fail("frames takes a whole number (0 or more)");
+            step.kind = TourStep::Kind::Frames;
+            step.frames = static_cast<long>(v[0]);
+        } else if (cmd == "tap") {
+            if ((args != 2 && args != 3) || !numbers(w, 1, args, v) || (args == 3 && v[2] < 0))
+                return fail("tap takes X Y and an optional hold in seconds");
+            step.kind = TourStep::Kind::Tap;
+            step.from = Vec2(static_cast<float>(v[0]), static_cast<float>(v[1]));
+            step.seconds = args == 3 ? v[2] : 0.0;
+        } else if (cmd == "drag") {
+            if ((args != 4 && args != 5) || !numbers(w, 1, args, v) || (args == 5 && v[4] < 0))
+                return fail("drag takes X1 Y1 X2 Y2 and an optional time in seconds");
+            step.kind = TourStep::Kind::Drag;
+            step.from = Vec2(static_cast<float>(v[0]), static_cast<float>(v[1]));
+            step.to = Vec2(static_cast<float>(v[2]), static_cast<float>(v[3]));
+            step.seconds = args == 5 ? v[4] : 0.25;
+        } else if (cmd == "back") {
+            if (args != 0) return fail("back takes nothing");
+            step.kind = TourStep::Kind::Back;
+        } else if (cmd == "shot") {
+            if (args != 1 || !validName(w[1])) return fail("shot takes a name of letters, digits, '-' and '_'");
+            step.kind = TourStep::Kind::Shot;
+            step.name = w[1];
+        } else {
+            return fail("unknown command '" + cmd + "'");
+        }
+        out.steps.push_back(std::move(step));
+    }
+    error.clear();
+    return true;
+}
+
+bool loadTour(const std::string& path, Tour& out, std::string& error) {
+    FileUtils& files = FileUtils::getInstance();
+    if (!files.isFileExist(path)) {
+        error = "no tour file " + path;
+        return false;
+    }
+    if (!parseTour(files.getStringFromFile(path), out, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+TourResult playTour(const Tour& tour, TourDriver& driver, const std::string& shotsDir, float frameSeconds) {
+    TourResult result;
+    auto run = [&](long frames) {
+        for (long i = 0; i < frames && !driver.ended(); ++i) {
+            driver.advance(frameSeconds);
+            ++result.frames;
+        }
+    };
+    std::string dir = shotsDir.empty() ? std::string("./") : shotsDir;
+    if (dir.back() != '/') dir += '/';
+    int shotCount = 0;
+    for (const TourStep& step : tour.steps) {
+        if (driver.ended()) {
+            result.endedEarly = true;
+            break;
+        }
+        switch (step.kind) {
+            case TourStep::Kind::Wait:
+                run(framesFor(step.seconds, frameSeconds));
+                break;
+            case TourStep::Kind::Frames:
+                run(step.frames);
+                break;
+            case TourStep::Kind::Tap:
+                driver.touchDown(step.from);
+                run(std::max(1L, framesFor(step.seconds, frameSeconds)));
+                driver.touchUp(step.from);
+                break;
+            case TourStep::Kind::Drag: {
+                driver.touchDown(step.from);
+                const long frames = std::max(1L, framesFor(step.seconds, frameSeconds));
+                for (long i = 1; i <= frames && !driver.ended(); ++i) {
+                    run(1);
+                    const float t = static_cast<float>(i) / static_cast<float>(frames);
+                    driver.touchMove(step.from + (step.to - step.from) * t);
+                }
+                driver.touchUp(step.to);
+                break;
+            }
+            case TourStep::Kind::Back:
+                driver.backDown();
+                run(1);
+                driver.backUp();
+                break;
+            case TourStep::Kind::Shot: {
+                if (!FileUtils::getInstance().createDirectory(dir)) {
+                    result.ok = false;
+                    result.error = "cannot make the folder " + dir;
+                    return result;
+                }
+                char prefix[16];
+                std::snprintf(prefix, sizeof prefix, "%02d-", ++shotCount);
+                const std::string path = dir + prefix + step.name + ".png";
+                if (!driver.screenshot(path)) {
+                    result.ok = false;
+                    result.error = "line " + std::to_string(step.line) + ": cannot write " + path;
+                    return result;
+                }
+                result.shots.push_back(path);
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+}  // namespace engine::platform

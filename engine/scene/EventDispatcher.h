@@ -1,0 +1,59 @@
+#pragma once
+// Delivers touches and keys to listeners. Listeners with scene-graph priority follow
+// their node: they hear events only while the node is running in the running scene
+// and are served topmost-drawn first. A one-by-one touch listener that claims a touch
+// (began returns true) alone gets its moves and end; with swallowing on, no later
+// listener sees the touch. Keys go to every listener. Nothing is delivered while a
+// scene transition runs.
+//
+// The dispatcher retains its listeners and, for scene-graph listeners, their nodes
+// (as the scheduler and the action manager retain their targets): a node's cleanup()
+// removes its listeners. Serving order is worked out at each dispatch from the tree.
+
+#include <vector>
+
+#include "base/Types.h"
+#include "scene/Event.h"
+#include "scene/EventListener.h"
+
+namespace engine {
+
+class Node;
+
+class EventDispatcher {
+public:
+    EventDispatcher();
+    ~EventDispatcher();
+    EventDispatcher(const EventDispatcher&) = delete;
+    EventDispatcher& operator=(const EventDispatcher&) = delete;
+
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    // Lower priority values are served first, after all scene-graph listeners.
+    void addEventListenerWithFixedPriority(EventListener* listener, int priority);
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForTarget(Node* node);
+    void pauseEventListenersForTarget(Node* node);
+    void resumeEventListenersForTarget(Node* node);
+    void removeAllEventListeners();
+    std::size_t listenerCount() const;
+    void setEnabled(bool enabled) { _enabled = enabled; }
+    bool isEnabled() const { return _enabled; }
+
+    // Input entry points, in design coordinates (the window and the test harness call them).
+    void dispatchTouchBegan(int id, const Vec2& location);
+    void dispatchTouchMoved(int id, const Vec2& location);
+    void dispatchTouchEnded(int id, const Vec2& location);
+    void dispatchTouchCancelled(int id, const Vec2& location);
+    void dispatchKeyPressed(EventKeyboard::KeyCode code);
+    void dispatchKeyReleased(EventKeyboard::KeyCode code);
+
+private:
+    // Moves, ends and cancels go to the listeners that claimed the touch, in claim order.
+    void deliverToClaimers(int id, const Vec2& location, EventTouch::EventCode code);
+
+    struct Impl;
+    Impl* _impl;
+    bool _enabled = true;
+};
+
+}  // namespace engine
