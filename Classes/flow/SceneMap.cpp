@@ -13,6 +13,9 @@
 #include "core/RuvelRes.h"
 #include "flow/SceneMenu.h"
 #include "flow/ScreenScene.h"
+#include "lessons/Scene12TataCaraWudhu0.h"
+#include "lessons/Scene13TataCaraShalat0.h"
+#include "lessons/Scene14Dzikir.h"
 #include "lessons/Scene1RukunIslam1.h"
 #include "scene/ActionEase.h"
 #include "scene/ActionInstant.h"
@@ -70,10 +73,12 @@ const Topic kTopics[SceneMap::kTopicCount] = {
     {"BulanDalamIslam", &SceneMap::BulanDalamIslamCallback, {921.f, 537.f}, false, "sfx/title10", nullptr},
     {"ButtonHariDalamIslam", &SceneMap::ButtonHariDalamIslamCallback, {744.f, 362.f}, true, "sfx/title11",
      nullptr},
-    {"ButtonTataCaraWudhu", &SceneMap::ButtonTataCaraWudhuCallback, {651.f, 223.f}, true, "sfx/title12", nullptr},
+    {"ButtonTataCaraWudhu", &SceneMap::ButtonTataCaraWudhuCallback, {651.f, 223.f}, true, "sfx/title12",
+     &Scene12TataCaraWudhu0::scene},
     {"ButtonTataCaraShalat", &SceneMap::ButtonTataCaraShalatCallback, {815.f, 215.f}, false, "sfx/title13",
-     nullptr},
-    {"ButtonDzikir", &SceneMap::ButtonDzikirCallback, {955.f, 297.f}, false, "sfx/title14", nullptr},
+     &Scene13TataCaraShalat0::scene},
+    {"ButtonDzikir", &SceneMap::ButtonDzikirCallback, {955.f, 297.f}, false, "sfx/title14",
+     &Scene14Dzikir::scene},
 };
 
 const Topic* topic(int target) {

@@ -1,7 +1,5 @@
 #include "lessons/LessonPageScene.h"
 
-#include <memory>
-
 #include "core/CustomVar.h"
 #include "core/RuvelAudio.h"
 #include "scene/ActionInstant.h"
@@ -15,14 +13,13 @@ using namespace engine;
 bool LessonPageScene::build(const Content& content, const std::vector<Binding>& bindings, Hooks lessonHooks) {
     if (!beginLesson(content.lesson, std::move(lessonHooks))) return false;
     _content = &content;
-    _target = content.start == Start::First ? 1 : CustomVar::page;
+    _pager.reset(LessonPager::Axis::X, visibleWidth, content.start == Start::First ? 1 : CustomVar::page);
 
     const auto pages = static_cast<std::size_t>(content.pages > 0 ? content.pages : 0);
     pagePanels.assign(pages, nullptr);
     pageSprites.assign(content.arrays.size(), std::vector<Sprite*>(pages, nullptr));
     auto add = [this](Sprite* s, int page, float baseX, float y, float scale) {
-        _sliders.push_back({s, page, baseX});
-        s->setPosition(restingX(_sliders.back()), y);
+        _pager.add(s, page, {rel + baseX, y});
         s->setScale(scale);
         addChild(s, 1);
         return s;
@@ -44,7 +41,7 @@ bool LessonPageScene::build(const Content& content, const std::vector<Binding>& 
 
 void LessonPageScene::playOpening() {
     frozen = true;
-    if (_content->openingSound) playPageSound(_target);
+    if (_content->openingSound) playPageSound(_pager.target());
     slideButtonsIn();
     checkPage();
     if (hooks.opening) hooks.opening();
@@ -52,12 +49,6 @@ void LessonPageScene::playOpening() {
 }
 
 // ---------------------------------------------------------------- pages
-
-float LessonPageScene::restingX(const Slider& s) const {
-    // The offset is a whole number of widths, zero for the page at the centre, so that
-    // page lands on rel + x exactly.
-    return (rel + s.baseX) + visibleWidth * static_cast<float>(s.page - (_target - 1));
-}
 
 Sprite* LessonPageScene::checked(int page) const {
     if (page < 0 || page >= static_cast<int>(pagePanels.size())) return nullptr;
@@ -94,7 +85,7 @@ void LessonPageScene::checkPage() {
 bool LessonPageScene::next() {
     if (frozen) return false;
     RuvelAudio::playEffect(kTouchSound, false);
-    if (_target >= static_cast<int>(pagePanels.size())) return false;
+    if (_pager.target() >= static_cast<int>(pagePanels.size())) return false;
     if (buttonNext) buttonNext->setEnabled(false);
     slide(1);
     return true;
@@ -103,32 +94,17 @@ bool LessonPageScene::next() {
 bool LessonPageScene::previous() {
     if (frozen) return false;
     RuvelAudio::playEffect(kTouchSound, false);
-    if (_target <= 1) return false;
+    if (_pager.target() <= 1) return false;
     if (buttonPrevious) buttonPrevious->setEnabled(false);
     slide(-1);
     return true;
 }
 
 void LessonPageScene::slide(int pages) {
-    _target += pages;
-    const Vec2 by(-static_cast<float>(pages) * visibleWidth, 0.f);
     // checkPage runs once the slide has ended on every node, so it never reads a node
     // that has yet to take its last step.
-    auto remaining = std::make_shared<std::size_t>(_sliders.size());
-    for (std::size_t i = 0; i < _sliders.size(); ++i) {
-        ++_sliders[i].moving;
-        _sliders[i].node->runAction(Sequence::create(MoveBy::create(kSlideSeconds, by), CallFunc::create([this, i, remaining] {
-            settle(i);
-            if (--*remaining == 0) checkPage();
-        })));
-    }
+    _pager.slide(pages, kSlideSeconds, [this] { checkPage(); });
     runAction(Sequence::create(DelayTime::create(kSoundDelay), CallFunc::create([this] { sTouch(); })));
-}
-
-void LessonPageScene::settle(std::size_t i) {
-    Slider& s = _sliders[i];
-    // Only once no other slide moves it: until then the moves add up on their own.
-    if (--s.moving == 0) s.node->setPositionX(restingX(s));
 }
 
 // ---------------------------------------------------------------- sounds and taps

@@ -4,13 +4,13 @@
 // at the centre, c = rel + 512; while the pages slide none is. Tapping the current
 // page bounces it and plays its sound again.
 //
-// The pages keep that test exact at any width: each node is put on its resting x,
-// computed from the page that will be at the centre, once every slide it takes part in
-// has ended. Next and Previous act on that page too, so slides that overlap cannot
-// carry the pages past the last or the first.
+// The pages keep that test exact at any width (LessonPager). Next and Previous act on
+// the page that will be at the centre, so slides that overlap cannot carry the pages
+// past the last or the first.
 
 #include <vector>
 
+#include "lessons/LessonPager.h"
 #include "lessons/LessonScene.h"
 
 class LessonPageScene : public LessonScene {
@@ -64,7 +64,7 @@ public:
     // The page at the centre, 0-based, or -1 while the pages slide.
     int currentPage() const;
     // The page that will be at the centre when the slides have ended, 1-based.
-    int targetPage() const { return _target; }
+    int targetPage() const { return _pager.target(); }
     // The centre's x.
     float centre() const { return rel + 512.f; }
 
@@ -83,19 +83,9 @@ protected:
     void playPageSound(int page);
 
 private:
-    struct Slider {
-        engine::Sprite* node;
-        int page;      // 0-based
-        float baseX;   // design x at the centre
-        int moving = 0;  // its slides under way
-    };
-
     void slide(int pages);
-    void settle(std::size_t slider);
-    float restingX(const Slider& s) const;
     engine::Sprite* checked(int page) const;
 
     const Content* _content = nullptr;
-    std::vector<Slider> _sliders;
-    int _target = 1;
+    LessonPager _pager;
 };

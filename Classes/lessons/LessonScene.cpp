@@ -82,12 +82,13 @@ bool LessonScene::beginLesson(const Lesson& lesson, Hooks lessonHooks) {
     visibleWidth = GlobalVar::winSize.x;
 
     backdrop.build(this, rel, visibleWidth);
-    titlePanel = addPicture({"PanelTitle.png", {512.f, kTitlePanelY}}, 0);
+    if (!lesson.titleOverContent) titlePanel = addPicture({"PanelTitle.png", {512.f, kTitlePanelY}}, 0);
     return true;
 }
 
 void LessonScene::finishLesson(const std::vector<Binding>& bindings) {
-    title = addPicture(_lesson->title, 0);
+    if (_lesson->titleOverContent) titlePanel = addPicture({"PanelTitle.png", {512.f, kTitlePanelY}}, 1);
+    title = addPicture(_lesson->title, _lesson->titleOverContent ? 1 : 0);
 
     std::vector<MenuItem*> items;
     for (const Binding& b : bindings) {
@@ -117,6 +118,8 @@ MenuItemSprite* LessonScene::makeButton(const Binding& b) {
             break;
         case Role::Next: buttonNext = item; break;
         case Role::Previous: buttonPrevious = item; break;
+        case Role::Up: buttonUp = item; break;
+        case Role::Down: buttonDown = item; break;
         case Role::Other: break;
     }
     return item;
@@ -165,6 +168,7 @@ void LessonScene::playClosing() {
             buttonMode->runAction(MoveTo::create(kSlideSeconds, modeOut()));
         }
     }
+    if (hooks.closing) hooks.closing();
     if (_lesson->closingDelay > 0.f)
         runAction(Sequence::create(DelayTime::create(_lesson->closingDelay), CallFunc::create([this] { afterClosing(); })));
     else
@@ -234,4 +238,8 @@ void LessonScene::playSound(const Sound& sound, int number) {
         case Sound::Kind::Effect: RuvelAudio::playEffect(lessonName(sound.name, number), false); break;
         case Sound::Kind::None: break;
     }
+}
+
+void LessonScene::later(float seconds, std::function<void()> f) {
+    runAction(Sequence::create(DelayTime::create(seconds), CallFunc::create(std::move(f))));
 }

@@ -42,7 +42,7 @@ public:
         Right,  // 2 rel + x: keeps its distance to the right edge
         Screen  // x as it is
     };
-    enum class Role { Back, Mode, Next, Previous, Other };
+    enum class Role { Back, Mode, Next, Previous, Up, Down, Other };
     struct ButtonSpec {
         Role role;
         const char* normal;
@@ -96,6 +96,9 @@ public:
         bool buttonsSlide = true;
         // Seconds between the buttons sliding out and afterClosing.
         float closingDelay = 0.f;
+        // True: the title panel and the title are drawn over the content (z 1, added
+        // after it) rather than under it.
+        bool titleOverContent = false;
     };
 
     // What a lesson adds to its kind, set from its init before the kind builds.
@@ -104,6 +107,12 @@ public:
         std::function<void()> opening;
         // Right after a page's sound has been started (page kinds), with its number.
         std::function<void(int page)> pageSoundStarted;
+        // In playClosing, after the buttons have started sliding out and before
+        // afterClosing.
+        std::function<void()> closing;
+        // A tap on a page's touch area that the kind hands to the lesson (the vertical
+        // page kind's headings), after input is frozen and before the bounce starts.
+        std::function<void()> tapped;
     };
 
     static constexpr float kSlideSeconds = 0.5f;
@@ -135,6 +144,8 @@ public:
     engine::MenuItemSprite* buttonMode = nullptr;
     engine::MenuItemSprite* buttonNext = nullptr;
     engine::MenuItemSprite* buttonPrevious = nullptr;
+    engine::MenuItemSprite* buttonUp = nullptr;
+    engine::MenuItemSprite* buttonDown = nullptr;
 
     bool frozen = false;
     int closingTarget = 0;
@@ -173,6 +184,9 @@ protected:
     static void pulse(engine::Node* node, const std::vector<float>& scales, std::function<void()> then);
 
     void playSound(const Sound& sound, int number);
+    // `f` after `seconds`, run by the layer, so a closing (which stops the layer's
+    // actions) or any other stop of them cancels it.
+    void later(float seconds, std::function<void()> f);
 
     // A sprite of the picture, or an empty one when it is missing, so the scene still builds.
     static engine::Sprite* picture(const std::string& name);
