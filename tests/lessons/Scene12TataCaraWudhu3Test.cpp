@@ -164,7 +164,9 @@ TEST_P(PrayerAfterAblutionTest, OverlappingMovesAddUpAndEndExactlyOnAPage) {
     };
     const Case cases[] = {
         {"Up on page 2, then Down while it moves", {{0.0, 'U'}, {0.2, 'D'}}, 2},
-        {"Up on page 2, then Down three times", {{0.0, 'U'}, {0.1, 'D'}, {0.52, 'D'}, {0.61, 'D'}}, 1},
+        // The last Down comes when the end of the first Down move has shown Down again,
+        // while the pages still move towards page 1.
+        {"Up on page 2, then Down three times", {{0.0, 'U'}, {0.1, 'D'}, {0.52, 'D'}, {0.64, 'D'}}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -175,9 +177,8 @@ TEST_P(PrayerAfterAblutionTest, OverlappingMovesAddUpAndEndExactlyOnAPage) {
         const double t0 = elapsed();
         for (const auto& [at, which] : c.presses) {
             runTo(t0 + at - kFrame);
-            MenuItemSprite* button = which == 'U' ? s->buttonUp : s->buttonDown;
             // A disabled or hidden button takes no press; that is part of the case.
-            if (button->isEnabled() && button->isVisible()) tapOn(button);
+            tapOn(which == 'U' ? s->buttonUp : s->buttonDown);
         }
         runTo(t0 + 2.5);
         expectAtRest(s, c.end);
