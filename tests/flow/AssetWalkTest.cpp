@@ -59,7 +59,10 @@ TEST_F(AssetWalkTest, EveryAssetTheTourReachesIsInThePack) {
         if (call.method == "logScreen" && !call.args.empty()) screens.push_back(host::describe(call.args[0]));
     const std::string all = ::testing::PrintToString(screens);
     for (const char* screen : {"SceneSplash", "SceneLoadingNew", "SceneMenu", "ScenePromo", "SceneMap",
-                               "Scene1RukunIslam1", "Scene1RukunIslam2"})
+                               "Scene1RukunIslam1", "Scene1RukunIslam2", "Scene12TataCaraWudhu0",
+                               "Scene12TataCaraWudhu1", "Scene12TataCaraWudhu2a", "Scene12TataCaraWudhu2b",
+                               "Scene12TataCaraWudhu3", "Scene13TataCaraShalat0", "Scene13TataCaraShalat1",
+                               "Scene13TataCaraShalat2", "Scene14Dzikir"})
         EXPECT_NE(all.find(screen), std::string::npos) << screen << " not reached: " << all;
 }
 
