@@ -96,6 +96,9 @@ public:
         bool buttonsSlide = true;
         // Seconds between the buttons sliding out and afterClosing.
         float closingDelay = 0.f;
+        // The number in the names of item or page k's pictures and sounds, at k - 1
+        // (for the page arrays, the page sound and the leaving sound); empty: k itself.
+        std::vector<int> numbers = {};
     };
 
     // What a lesson adds to its kind, set from its init before the kind builds.
@@ -157,7 +160,9 @@ protected:
 
     // Back, Mode and the other leaving buttons: nothing while frozen; else the target,
     // the closing, and only then the touch sound, which thus outlives afterClosing's stop.
-    void leave(int target);
+    void leave(int target, bool touchSound = true);
+    // The number that names item or page k's pictures and sounds (Lesson::numbers).
+    int numberOf(int k) const;
 
     // Opening slides of Back (from 200 to the right) and Mode (from the left edge).
     void slideButtonsIn();
