@@ -59,7 +59,9 @@ TEST_F(AssetWalkTest, EveryAssetTheTourReachesIsInThePack) {
         if (call.method == "logScreen" && !call.args.empty()) screens.push_back(host::describe(call.args[0]));
     const std::string all = ::testing::PrintToString(screens);
     for (const char* screen : {"SceneSplash", "SceneLoadingNew", "SceneMenu", "ScenePromo", "SceneMap",
-                               "Scene1RukunIslam1", "Scene1RukunIslam2"})
+                               "Scene1RukunIslam1", "Scene1RukunIslam2", "Scene9AsmaulHusna1", "Scene9AsmaulHusna2",
+                               "Scene10BulandalamIslam1", "Scene10BulandalamIslam2", "Scene11HaridalamIslam1",
+                               "Scene11HaridalamIslam2"})
         EXPECT_NE(all.find(screen), std::string::npos) << screen << " not reached: " << all;
 }
 
