@@ -17,7 +17,6 @@ const LessonPageScene::Content kContent{
               .exits = {{Scene9AsmaulHusna1::kToMap}, {Scene9AsmaulHusna1::kToList, &Scene9AsmaulHusna2::scene}}},
     .pages = Scene9AsmaulHusna1::kPages,
     .arrays = {{"AsmaulHusna%d.png", {512.f, 384.f}}},
-    .checkArray = 0,
     .pageSound = LessonScene::effect("sfx/ah%d"),
     .start = LessonPageScene::Start::First,
 };
