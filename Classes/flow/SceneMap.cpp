@@ -13,10 +13,13 @@
 #include "core/RuvelRes.h"
 #include "flow/SceneMenu.h"
 #include "flow/ScreenScene.h"
+#include "lessons/Scene10BulandalamIslam1.h"
+#include "lessons/Scene11HaridalamIslam1.h"
 #include "lessons/Scene12TataCaraWudhu0.h"
 #include "lessons/Scene13TataCaraShalat0.h"
 #include "lessons/Scene14Dzikir.h"
 #include "lessons/Scene1RukunIslam1.h"
+#include "lessons/Scene9AsmaulHusna1.h"
 #include "scene/ActionEase.h"
 #include "scene/ActionInstant.h"
 #include "scene/ActionInterval.h"
@@ -69,10 +72,12 @@ const Topic kTopics[SceneMap::kTopicCount] = {
     {"ButtonNabidanRasul", &SceneMap::ButtonNabidanRasulCallback, {438.f, 298.f}, false, "sfx/title6", nullptr},
     {"ButtonKhulafaurRasyidin", &SceneMap::ButtonKhulafaurRasyidinCallback, {571.f, 416.f}, false, "sfx/title8",
      nullptr},
-    {"ButtonAsmaulHusna", &SceneMap::ButtonAsmaulHusnaCallback, {781.f, 502.f}, false, "sfx/title9", nullptr},
-    {"BulanDalamIslam", &SceneMap::BulanDalamIslamCallback, {921.f, 537.f}, false, "sfx/title10", nullptr},
+    {"ButtonAsmaulHusna", &SceneMap::ButtonAsmaulHusnaCallback, {781.f, 502.f}, false, "sfx/title9",
+     &Scene9AsmaulHusna1::scene},
+    {"BulanDalamIslam", &SceneMap::BulanDalamIslamCallback, {921.f, 537.f}, false, "sfx/title10",
+     &Scene10BulandalamIslam1::scene},
     {"ButtonHariDalamIslam", &SceneMap::ButtonHariDalamIslamCallback, {744.f, 362.f}, true, "sfx/title11",
-     nullptr},
+     &Scene11HaridalamIslam1::scene},
     {"ButtonTataCaraWudhu", &SceneMap::ButtonTataCaraWudhuCallback, {651.f, 223.f}, true, "sfx/title12",
      &Scene12TataCaraWudhu0::scene},
     {"ButtonTataCaraShalat", &SceneMap::ButtonTataCaraShalatCallback, {815.f, 215.f}, false, "sfx/title13",

@@ -30,7 +30,7 @@ bool LessonPageScene::build(const Content& content, const std::vector<Binding>& 
         for (std::size_t a = 0; a < content.arrays.size(); ++a) {
             const PageArray& array = content.arrays[a];
             pageSprites[a][i] =
-                add(picture(lessonName(array.picture, page + 1)), page, array.at.x, array.at.y, array.scale);
+                add(picture(lessonName(array.picture, numberOf(page + 1))), page, array.at.x, array.at.y, array.scale);
         }
     }
 
@@ -110,7 +110,7 @@ void LessonPageScene::slide(int pages) {
 // ---------------------------------------------------------------- sounds and taps
 
 void LessonPageScene::playPageSound(int page) {
-    playSound(_content->pageSound, page);
+    playSound(_content->pageSound, numberOf(page));
     if (hooks.pageSoundStarted) hooks.pageSoundStarted(page);
 }
 

@@ -1,5 +1,6 @@
 #include "lessons/LessonScene.h"
 
+#include <algorithm>
 #include "ads/RuvelAds.h"
 #include "app/Director.h"
 #include "core/CustomVar.h"
@@ -88,7 +89,8 @@ bool LessonScene::beginLesson(const Lesson& lesson, Hooks lessonHooks) {
 
 void LessonScene::finishLesson(const std::vector<Binding>& bindings) {
     if (_lesson->titleOverContent) titlePanel = addPicture({"PanelTitle.png", {512.f, kTitlePanelY}}, 1);
-    title = addPicture(_lesson->title, _lesson->titleOverContent ? 1 : 0);
+    // A lesson whose title stands among its own content adds it itself.
+    if (_lesson->title.name) title = addPicture(_lesson->title, _lesson->titleOverContent ? 1 : 0);
 
     std::vector<MenuItem*> items;
     for (const Binding& b : bindings) {
@@ -193,15 +195,23 @@ void LessonScene::afterClosing() {
         director->replaceScene(TransitionFade::create(kTransitionSeconds, SceneMap::scene()));
         return;
     }
-    playSound(exit->leaving, CustomVar::page);
+    playSound(exit->leaving, numberOf(CustomVar::page));
     director->replaceScene(TransitionSlideInT::create(kTransitionSeconds, exit->scene()));
 }
 
-void LessonScene::leave(int target) {
+void LessonScene::leave(int target, bool touchSound) {
     if (frozen) return;
     closingTarget = target;
     playClosing();
-    RuvelAudio::playEffect(kTouchSound);
+    if (touchSound) RuvelAudio::playEffect(kTouchSound);
+}
+
+int LessonScene::numberOf(int k) const {
+    const std::vector<int>& numbers = _lesson->numbers;
+    if (numbers.empty()) return k;
+    // The page number comes from outside the scene: keep it on the table.
+    const int i = std::clamp(k, 1, static_cast<int>(numbers.size())) - 1;
+    return numbers[static_cast<std::size_t>(i)];
 }
 
 // ---------------------------------------------------------------- input

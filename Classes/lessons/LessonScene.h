@@ -99,6 +99,9 @@ public:
         // True: the title panel and the title are drawn over the content (z 1, added
         // after it) rather than under it.
         bool titleOverContent = false;
+        // The number in the names of item or page k's pictures and sounds, at k - 1
+        // (for the page arrays, the page sound and the leaving sound); empty: k itself.
+        std::vector<int> numbers = {};
     };
 
     // What a lesson adds to its kind, set from its init before the kind builds.
@@ -168,7 +171,9 @@ protected:
 
     // Back, Mode and the other leaving buttons: nothing while frozen; else the target,
     // the closing, and only then the touch sound, which thus outlives afterClosing's stop.
-    void leave(int target);
+    void leave(int target, bool touchSound = true);
+    // The number that names item or page k's pictures and sounds (Lesson::numbers).
+    int numberOf(int k) const;
 
     // Opening slides of Back (from 200 to the right) and Mode (from the left edge).
     void slideButtonsIn();

@@ -1,7 +1,7 @@
 #pragma once
 // Where the view's design area lands on an output of some pixel size.
 
-#include "render/Renderer.h"
+#include "scene/Renderer.h"
 
 namespace engine {
 

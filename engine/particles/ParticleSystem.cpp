@@ -249,7 +249,7 @@ void ParticleSystem::collectParticles(std::vector<ParticleQuad>& out) const {
 
 }  // namespace engine
 
-#include "render/Renderer.h"
+#include "scene/Renderer.h"
 
 namespace engine {
 

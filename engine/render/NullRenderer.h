@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "render/Renderer.h"
+#include "scene/Renderer.h"
 
 namespace engine {
 

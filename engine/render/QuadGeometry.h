@@ -5,7 +5,7 @@
 #include <array>
 
 #include "base/Types.h"
-#include "render/Renderer.h"
+#include "scene/Renderer.h"
 
 namespace engine {
 

@@ -69,7 +69,7 @@ void RenderPass::visit(const Node& node, const AffineTransform& parentTransform)
     }
     const auto* clipper = dynamic_cast<const ClippingNode*>(&node);
     const bool clips = clipper && clipper->isClippingEnabled();
-    if (clips) _renderer.pushClip(world.applyToRect(clipper->getStencilRect()));
+    if (clips) _renderer.pushClip(world.applyToRect(clipper->getClipRect()));
 
     const auto& children = node.getChildren();
     std::size_t i = 0;

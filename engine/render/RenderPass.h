@@ -8,7 +8,7 @@
 // opacity. Clipping nodes clip their children; transitions draw both of their scenes.
 
 #include "base/Types.h"
-#include "render/Renderer.h"
+#include "scene/Renderer.h"
 
 namespace engine {
 

@@ -13,7 +13,7 @@
 
 #include "base/Ref.h"
 #include "render/LabelRasterizer.h"
-#include "render/Renderer.h"
+#include "scene/Renderer.h"
 
 namespace engine {
 

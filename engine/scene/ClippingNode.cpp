@@ -15,4 +15,15 @@ ClippingNode* ClippingNode::create(const Rect& stencil) {
     return node;
 }
 
+ClippingNode* ClippingNode::create(DrawNode* stencil) {
+    ClippingNode* node = create(Rect::ZERO);
+    if (node) node->setStencil(stencil);
+    return node;
+}
+
+Rect ClippingNode::getClipRect() const {
+    if (!_stencilNode) return _stencil;
+    return _stencilNode->getNodeToParentTransform().applyToRect(_stencilNode->getPolygonBounds());
+}
+
 }  // namespace engine

@@ -356,7 +356,7 @@ void SkeletonNode::collectQuads(std::vector<SkeletonQuad>& out) const {
 
 }  // namespace engine
 
-#include "render/Renderer.h"
+#include "scene/Renderer.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "render/QuadGeometry.h"
-#include "render/Renderer.h"
+#include "scene/Renderer.h"
 #include "sprites/Sprite.h"
 
 namespace engine {

@@ -33,6 +33,32 @@ private:
     testsupport::Harness& _h;
 };
 
+// The screens the tour must reach, one a line.
+const char* const kScreensReached[] = {
+    "SceneSplash",
+    "SceneLoadingNew",
+    "SceneMenu",
+    "ScenePromo",
+    "SceneMap",
+    "Scene1RukunIslam1",
+    "Scene1RukunIslam2",
+    "Scene9AsmaulHusna1",
+    "Scene9AsmaulHusna2",
+    "Scene10BulandalamIslam1",
+    "Scene10BulandalamIslam2",
+    "Scene11HaridalamIslam1",
+    "Scene11HaridalamIslam2",
+    "Scene12TataCaraWudhu0",
+    "Scene12TataCaraWudhu1",
+    "Scene12TataCaraWudhu2a",
+    "Scene12TataCaraWudhu2b",
+    "Scene12TataCaraWudhu3",
+    "Scene13TataCaraShalat0",
+    "Scene13TataCaraShalat1",
+    "Scene13TataCaraShalat2",
+    "Scene14Dzikir",
+};
+
 class AssetWalkTest : public GameTest {};
 
 TEST_F(AssetWalkTest, EveryAssetTheTourReachesIsInThePack) {
@@ -57,12 +83,10 @@ TEST_F(AssetWalkTest, EveryAssetTheTourReachesIsInThePack) {
     std::vector<std::string> screens;
     for (const auto& call : host.calls())
         if (call.method == "logScreen" && !call.args.empty()) screens.push_back(host::describe(call.args[0]));
-    const std::string all = ::testing::PrintToString(screens);
-    for (const char* screen : {"SceneSplash", "SceneLoadingNew", "SceneMenu", "ScenePromo", "SceneMap",
-                               "Scene1RukunIslam1", "Scene1RukunIslam2", "Scene12TataCaraWudhu0",
-                               "Scene12TataCaraWudhu1", "Scene12TataCaraWudhu2a", "Scene12TataCaraWudhu2b",
-                               "Scene12TataCaraWudhu3", "Scene13TataCaraShalat0", "Scene13TataCaraShalat1",
-                               "Scene13TataCaraShalat2", "Scene14Dzikir"})
+    // Joined by hand: gtest's printer shortens long lists.
+    std::string all;
+    for (const std::string& s : screens) all += s + " ";
+    for (const char* screen : kScreensReached)
         EXPECT_NE(all.find(screen), std::string::npos) << screen << " not reached: " << all;
 }
 
