@@ -59,7 +59,8 @@ TEST_F(AssetWalkTest, EveryAssetTheTourReachesIsInThePack) {
         if (call.method == "logScreen" && !call.args.empty()) screens.push_back(host::describe(call.args[0]));
     const std::string all = ::testing::PrintToString(screens);
     for (const char* screen : {"SceneSplash", "SceneLoadingNew", "SceneMenu", "ScenePromo", "SceneMap",
-                               "Scene1RukunIslam1", "Scene1RukunIslam2"})
+                               "Scene1RukunIslam1", "Scene1RukunIslam2", "ScenePilihBermain",
+                               "Tebak Hari dalam Islam", "DialogResultBintang"})
         EXPECT_NE(all.find(screen), std::string::npos) << screen << " not reached: " << all;
 }
 
