@@ -14,6 +14,8 @@
 #include "base/Ref.h"
 #include "events/Event.h"
 #include "nodes/Layer.h"
+// Complete for the retained stars.
+#include "sprites/Sprite.h"
 
 namespace engine {
 class Label;
@@ -23,7 +25,6 @@ class MenuItemSprite;
 class ParticleSystem;
 class Scene;
 class SkeletonNode;
-class Sprite;
 class Touch;
 }  // namespace engine
 
