@@ -3,9 +3,12 @@
 // 2.15 s, flights at 3.8, 4.55 and 5.3 s) and, as a stress case, three fireworks fired
 // at once. Each frame is one step of the engine's loop and one draw. The worst frame is
 // reported against the median frame of the main menu drawn the same way, and against
-// the 16.7 ms budget of a 60 Hz display.
+// the 16.7 ms budget of a 60 Hz display. Frames are timed in the thread's processor time
+// (worst_wall_ms gives the wall clock's worst, which a loaded machine inflates).
 
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -65,12 +68,21 @@ struct Game {
         setup = frameSetupFor(*harness.view(), kWidth, kHeight);
     }
 
-    // One loop step and one draw, in milliseconds.
-    double frame() {
+    // One loop step and one draw, in milliseconds of this thread's processor time: on a
+    // shared machine the wall clock also counts the time the thread waited for a core.
+    // The wall time of the frame goes to `wall`.
+    double frame(double* wall = nullptr) {
         const auto t0 = Clock::now();
+        const double c0 = threadMs();
         Director::getInstance()->mainLoop(kDt);
         pass.renderFrame(Director::getInstance()->getRunningScene(), setup);
-        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        if (wall) *wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        return threadMs() - c0;
+    }
+    static double threadMs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
     }
 
     void show(Scene* scene) {
@@ -132,16 +144,22 @@ void BM_StarDialogThreeStars(benchmark::State& state) {
     Game game;
     const Game::MenuFrames menu = game.menuFrames();
     std::vector<double> worst, medians;
+    double worstWall = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         game.dialogOver(3);
         state.ResumeTiming();
         std::vector<double> times;
-        for (int i = 0; i < kSequenceFrames; ++i) times.push_back(game.frame());
+        double wall = 0.0;
+        for (int i = 0; i < kSequenceFrames; ++i) {
+            times.push_back(game.frame(&wall));
+            worstWall = std::max(worstWall, wall);
+        }
         worst.push_back(*std::max_element(times.begin(), times.end()));
         medians.push_back(median(times));
     }
     report(state, menu, worst, medians);
+    state.counters["worst_wall_ms"] = worstWall;
 }
 
 // Three fireworks fired in the same frame over the dialog, through their whole life.
@@ -149,6 +167,7 @@ void BM_StarDialogThreeFireworksAtOnce(benchmark::State& state) {
     Game game;
     const Game::MenuFrames menu = game.menuFrames();
     std::vector<double> worst, medians;
+    double worstWall = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         DialogResultBintang* d = game.dialogOver(0);
@@ -156,12 +175,17 @@ void BM_StarDialogThreeFireworksAtOnce(benchmark::State& state) {
             d->addChild(DialogResultBintang::createFirework(d->starSprites[static_cast<std::size_t>(i)]->getPosition()), 1);
         state.ResumeTiming();
         std::vector<double> times;
+        double wall = 0.0;
         // The bursts emit for 0.5 s and their sparks live up to 1 s more.
-        for (int i = 0; i < 90; ++i) times.push_back(game.frame());
+        for (int i = 0; i < 90; ++i) {
+            times.push_back(game.frame(&wall));
+            worstWall = std::max(worstWall, wall);
+        }
         worst.push_back(*std::max_element(times.begin(), times.end()));
         medians.push_back(median(times));
     }
     report(state, menu, worst, medians);
+    state.counters["worst_wall_ms"] = worstWall;
 }
 
 }  // namespace

@@ -303,6 +303,13 @@ TEST_F(ChooserTest, FromTheChooserThroughAGameToItsStarsAndHome) {
     ASSERT_TRUE(reaches("ScenePilihBermain", 0.5));
     h->back();
     ASSERT_TRUE(reaches("SceneMenu", 0.7));
+    // The menu's star panel shows the new total.
+    auto* menu = h->layerAs<SceneMenu>();
+    Label* shown = nullptr;
+    for (Node* n : menu->starPanel->getChildren())
+        if (auto* l = dynamic_cast<Label*>(n)) shown = l;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getString(), std::to_string(xp + 2));
 }
 
 }  // namespace
