@@ -15,6 +15,7 @@
 #include "flow/SceneMap.h"
 #include "flow/ScenePromo.h"
 #include "flow/ScreenScene.h"
+#include "games/ScenePilihBermain.h"
 #include "scene/ActionEase.h"
 #include "scene/ActionInstant.h"
 #include "scene/ActionInterval.h"
@@ -239,7 +240,7 @@ void SceneMenu::afterClosing() {
         case kToGameChooser:
             RuvelAds::showBanner();
             director->setDepthTest(true);
-            // The game chooser's scene() goes here, through a 0.5 s fade.
+            director->replaceScene(TransitionFade::create(0.5f, ScenePilihBermain::scene()));
             break;
         default: break;
     }

@@ -151,4 +151,4 @@ BENCHMARK(BM_PillarPageFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListDragFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListDragOverPillarPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-BENCHMARK_MAIN();
+

@@ -57,6 +57,9 @@ const char* const kScreensReached[] = {
     "Scene13TataCaraShalat1",
     "Scene13TataCaraShalat2",
     "Scene14Dzikir",
+    "ScenePilihBermain",
+    "Tebak Hari dalam Islam",
+    "DialogResultBintang",
 };
 
 class AssetWalkTest : public GameTest {};

@@ -634,7 +634,9 @@ TEST_F(SceneMenuTest, LeavingButtonsSetTheirTargetCloseAndSoundAfterTheClosing) 
         EXPECT_EQ(m->closingTarget, c.target);
         EXPECT_TRUE(m->frozen);
         EXPECT_TRUE(Director::getInstance()->isDepthTest());
-        EXPECT_EQ(hostCalls("showBanner"), c.showsBanner ? 1 : 0);
+        // The game chooser, built at once for its fade, shows the banner on its own too.
+        const int chooserBanner = c.target == SceneMenu::kToGameChooser ? 1 : 0;
+        EXPECT_EQ(hostCalls("showBanner"), (c.showsBanner ? 1 : 0) + chooserBanner);
         EXPECT_EQ(RuvelAds::_allowBanner.load(), c.showsBanner);
         EXPECT_FALSE(SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("tpack/SceneMore.plist"));
         std::vector<AudioEvent::Kind> kinds;
