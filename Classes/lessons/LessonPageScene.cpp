@@ -1,6 +1,7 @@
 #include "lessons/LessonPageScene.h"
 
 #include <memory>
+#include <string>
 
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
@@ -32,8 +33,9 @@ bool LessonPageScene::build(const Content& content, const std::vector<Binding>& 
         pagePanels[i] = add(picture("PanelDialog.png"), page, 512.f, content.panelY, 1.f);
         for (std::size_t a = 0; a < content.arrays.size(); ++a) {
             const PageArray& array = content.arrays[a];
-            pageSprites[a][i] =
-                add(picture(lessonName(array.picture, page + 1)), page, array.at.x, array.at.y, array.scale);
+            const std::string name = i < array.named.size() ? std::string(array.named[i] ? array.named[i] : "")
+                                                            : lessonName(array.picture, page + 1);
+            pageSprites[a][i] = add(picture(name), page, array.at.x, array.at.y, array.scale);
         }
     }
 

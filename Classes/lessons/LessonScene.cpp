@@ -81,13 +81,13 @@ bool LessonScene::beginLesson(const Lesson& lesson, Hooks lessonHooks) {
     rel = GlobalVar::relativeSize.x;
     visibleWidth = GlobalVar::winSize.x;
 
-    backdrop.build(this, rel, visibleWidth);
+    backdrop.build(this, rel, visibleWidth, lesson.seaStrips);
     titlePanel = addPicture({"PanelTitle.png", {512.f, kTitlePanelY}}, 0);
     return true;
 }
 
 void LessonScene::finishLesson(const std::vector<Binding>& bindings) {
-    title = addPicture(_lesson->title, 0);
+    if (!title) title = addPicture(_lesson->title, 0);
 
     std::vector<MenuItem*> items;
     for (const Binding& b : bindings) {
@@ -125,6 +125,7 @@ MenuItemSprite* LessonScene::makeButton(const Binding& b) {
 Sprite* LessonScene::addPanelAndItems(const std::vector<Picture>& items, const std::vector<int>& addOrder,
                                       std::vector<Sprite*>& sprites) {
     Sprite* panel = addPicture({"PanelDialog.png", {512.f, 384.f}}, 0);
+    if (_lesson->titleAfterPanel) title = addPicture(_lesson->title, 0);
     sprites.assign(items.size(), nullptr);
     auto add = [&](std::size_t i) {
         if (i < items.size() && !sprites[i]) sprites[i] = addPicture(items[i], 0);

@@ -96,6 +96,10 @@ public:
         bool buttonsSlide = true;
         // Seconds between the buttons sliding out and afterClosing.
         float closingDelay = 0.f;
+        // The order the backdrop's sea strips are added in.
+        IslandBackdrop::StripOrder seaStrips = IslandBackdrop::kStripOrder;
+        // True: the title is added right after the content panel, before the items.
+        bool titleAfterPanel = false;
     };
 
     // What a lesson adds to its kind, set from its init before the kind builds.
