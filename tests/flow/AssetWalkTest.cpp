@@ -57,9 +57,14 @@ TEST_F(AssetWalkTest, EveryAssetTheTourReachesIsInThePack) {
     std::vector<std::string> screens;
     for (const auto& call : host.calls())
         if (call.method == "logScreen" && !call.args.empty()) screens.push_back(host::describe(call.args[0]));
-    const std::string all = ::testing::PrintToString(screens);
+    // Every name in full: the printed form of a long list stops after its first few.
+    std::string all;
+    for (const std::string& screen : screens) all += screen + " ";
     for (const char* screen : {"SceneSplash", "SceneLoadingNew", "SceneMenu", "ScenePromo", "SceneMap",
-                               "Scene1RukunIslam1", "Scene1RukunIslam2"})
+                               "Scene1RukunIslam1", "Scene1RukunIslam2", "Scene2RukunIman1", "Scene2RukunIman2",
+                               "Scene3MalaikatdanTugasnya1", "Scene3MalaikatdanTugasnya2", "Scene4HurufArab1",
+                               "Scene4HurufArab2", "Scene5AngkaArab1", "Scene5AngkaArab2", "Scene6Nabi1", "Scene6Nabi2",
+                               "Scene7NabiUlulAzmi", "Scene8KhulafaurRasyidin1", "Scene8KhulafaurRasyidin2"})
         EXPECT_NE(all.find(screen), std::string::npos) << screen << " not reached: " << all;
 }
 
