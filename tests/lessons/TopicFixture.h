@@ -25,10 +25,11 @@ inline const char* const kCaliphPortraits[] = {"AbuBakarAshShiddiq.png", "UmarBi
 inline const char* const kCaliphTexts[] = {"TextAbuBakarAshShiddiq.png", "TextUmarBinKhattab.png",
                                            "TextUtsmanbinAffan.png", "TextAliBinThalib.png"};
 
-// `itemSize` > 0 makes every item picture that square, else each has its real size.
+// `itemSize` > 0 makes every item picture that square, else each has half its real size:
+// none of them overlaps either way, and the pack is quicker to write.
 inline std::vector<testsupport::FixtureFrame> topicFrames(int itemSize) {
     std::vector<testsupport::FixtureFrame> f;
-    auto size = [itemSize](int real) { return itemSize > 0 ? itemSize : real; };
+    auto size = [itemSize](int real) { return itemSize > 0 ? itemSize : real / 2; };
     for (const char* t : {"TitleRukunIman.png", "TitleMalaikatDanTugasnya.png", "TitleHurufArab.png",
                           "TitleAngkaArab.png", "TitleNabiDanRasul.png", "TitleUlulAzmi.png",
                           "TitleKhulafaurRasyidin.png"})
