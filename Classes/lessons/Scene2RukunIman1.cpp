@@ -1,9 +1,11 @@
 #include "lessons/Scene2RukunIman1.h"
 
+#include <utility>
+
 #include "core/RuvelAudio.h"
 #include "flow/ScreenScene.h"
-#include "lessons/Scene2RukunIman2.h"
 #include "lessons/LessonTimeline.h"
+#include "lessons/Scene2RukunIman2.h"
 #include "nodes/Scene.h"
 
 using namespace engine;

@@ -12,7 +12,8 @@ namespace {
 const LessonExploreScene::Content kContent{
     .lesson = {.name = "Scene3MalaikatdanTugasnya1",
               .title = {"TitleMalaikatDanTugasnya.png", {512.f, 720.f}},
-              .exits = {{Scene3MalaikatdanTugasnya1::kToMap}, {Scene3MalaikatdanTugasnya1::kToPages, &Scene3MalaikatdanTugasnya2::scene}}},
+              .exits = {{Scene3MalaikatdanTugasnya1::kToMap},
+                        {Scene3MalaikatdanTugasnya1::kToPages, &Scene3MalaikatdanTugasnya2::scene}}},
     .items = {{"Malaikat1.png", {280.f, 510.f}, 0.4f},
               {"Malaikat2.png", {435.f, 510.f}, 0.4f},
               {"Malaikat3.png", {590.f, 510.f}, 0.4f},

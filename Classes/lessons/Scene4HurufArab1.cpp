@@ -12,7 +12,8 @@ namespace {
 const LessonExploreScene::Content kContent{
     .lesson = {.name = "Scene4HurufArab1",
               .title = {"TitleHurufArab.png", {512.f, 720.f}},
-              .exits = {{Scene4HurufArab1::kToMap}, {Scene4HurufArab1::kToPages, &Scene4HurufArab2::scene, LessonScene::effect("sfx/hijaiyah%d")}}},
+              .exits = {{Scene4HurufArab1::kToMap},
+                        {Scene4HurufArab1::kToPages, &Scene4HurufArab2::scene, LessonScene::effect("sfx/hijaiyah%d")}}},
     .items = {{"HurufArab1.png", {774.f, 518.f}, 0.25f},
               {"HurufArab2.png", {687.f, 518.f}, 0.25f},
               {"HurufArab3.png", {600.f, 518.f}, 0.25f},

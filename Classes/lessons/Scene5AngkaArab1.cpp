@@ -12,7 +12,8 @@ namespace {
 const LessonExploreScene::Content kContent{
     .lesson = {.name = "Scene5AngkaArab1",
               .title = {"TitleAngkaArab.png", {512.f, 720.f}},
-              .exits = {{Scene5AngkaArab1::kToMap}, {Scene5AngkaArab1::kToPages, &Scene5AngkaArab2::scene, LessonScene::effect("sfx/angka%d")}}},
+              .exits = {{Scene5AngkaArab1::kToMap},
+                        {Scene5AngkaArab1::kToPages, &Scene5AngkaArab2::scene, LessonScene::effect("sfx/angka%d")}}},
     .items = {{"Angka1.png", {705.f, 514.f}, 0.25f},
               {"Angka2.png", {609.f, 514.f}, 0.25f},
               {"Angka3.png", {513.f, 514.f}, 0.25f},

@@ -13,8 +13,9 @@ namespace {
 const LessonExploreScene::Content kContent{
     .lesson = {.name = "Scene6Nabi1",
               .title = {"TitleNabiDanRasul.png", {512.f, 720.f}},
-              .exits = {{Scene6Nabi1::kToMap}, {Scene6Nabi1::kToPages, &Scene6Nabi2::scene, LessonScene::voice("sfx/nabi%d")},
-                       {Scene6Nabi1::kToFirmResolve, &Scene7NabiUlulAzmi::scene}}},
+              .exits = {{Scene6Nabi1::kToMap},
+                        {Scene6Nabi1::kToPages, &Scene6Nabi2::scene, LessonScene::voice("sfx/nabi%d")},
+                        {Scene6Nabi1::kToFirmResolve, &Scene7NabiUlulAzmi::scene}}},
     .items = {{"Nabi1.png", {340.f, 547.f}, 0.18f},
               {"Nabi2.png", {426.f, 547.f}, 0.18f},
               {"Nabi3.png", {512.f, 547.f}, 0.18f},

@@ -1,11 +1,12 @@
 #include "lessons/Scene7NabiUlulAzmi.h"
 
+#include <utility>
+
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
 #include "core/RuvelAudio.h"
 #include "events/Touch.h"
 #include "flow/ScreenScene.h"
-#include "lessons/LessonScene.h"
 #include "lessons/LessonTimeline.h"
 #include "lessons/Scene6Nabi1.h"
 #include "nodes/Scene.h"
@@ -57,7 +58,7 @@ bool Scene7NabiUlulAzmi::init() {
     if (!build(kContent, {{kBack, bind(&Scene7NabiUlulAzmi::ButtonBackCallback)}}, std::move(lessonHooks)))
         return false;
     text = itemSprites[0];
-    for (int i = 0; i < kProphets; ++i) prophetSprites[static_cast<std::size_t>(i)] = itemSprites[static_cast<std::size_t>(i) + 1];
+    for (std::size_t i = 0; i < prophetSprites.size(); ++i) prophetSprites[i] = itemSprites[i + 1];
     return true;
 }
 

@@ -12,7 +12,9 @@ namespace {
 const LessonExploreScene::Content kContent{
     .lesson = {.name = "Scene8KhulafaurRasyidin1",
               .title = {"TitleKhulafaurRasyidin.png", {512.f, 720.f}},
-              .exits = {{Scene8KhulafaurRasyidin1::kToMap}, {Scene8KhulafaurRasyidin1::kToPages, &Scene8KhulafaurRasyidin2::scene, LessonScene::effect("sfx/khulafaur%d")}}},
+              .exits = {{Scene8KhulafaurRasyidin1::kToMap},
+                        {Scene8KhulafaurRasyidin1::kToPages, &Scene8KhulafaurRasyidin2::scene,
+                         LessonScene::effect("sfx/khulafaur%d")}}},
     .items = {{"AbuBakarAshShiddiq.png", {512.f, 515.f}},
               {"UmarBinKhattab.png", {512.f, 427.f}},
               {"UtsmanBinAffan.png", {512.f, 339.f}},
