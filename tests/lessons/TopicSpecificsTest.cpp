@@ -1,4 +1,5 @@
-// What single topics add to their table: the question voice of the pillars of faith and
+// The map's buttons of these topics, and what single topics add to their table: the
+// question voice of the pillars of faith and
 // the badge beside each pillar, the button of the prophets that never moves and opens the
 // five of firm resolve, and the caliphs' pages with their swapped pair of sea strips.
 
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "core/CustomVar.h"
+#include "flow/SceneMap.h"
 #include "lessons/Scene2RukunIman1.h"
 #include "lessons/Scene2RukunIman2.h"
 #include "lessons/Scene6Nabi1.h"
@@ -21,6 +23,36 @@ using namespace lessontest;
 namespace {
 
 class TopicSpecificsTest : public TopicFixture {};
+
+TEST_F(TopicSpecificsTest, MapTopicsTwoToSevenAnnounceThemselvesAndOpenTheirPanels) {
+    struct Row {
+        int target;
+        const char* voice;
+        const char* lesson;
+    };
+    // The caliphs are the seventh button but the eighth title: there is no "title7".
+    const Row rows[] = {{2, "v:title2", "Scene2RukunIman1"},         {3, "v:title3", "Scene3MalaikatdanTugasnya1"},
+                        {4, "v:title4", "Scene4HurufArab1"},         {5, "v:title5", "Scene5AngkaArab1"},
+                        {6, "v:title6", "Scene6Nabi1"},              {7, "v:title8", "Scene8KhulafaurRasyidin1"}};
+    for (int k = 2; k <= 14; ++k) h->addSound("sfx/voices_id/title" + std::to_string(k));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.lesson);
+        ASSERT_TRUE(SceneMap::opensLesson(row.target));
+        auto* map = dynamic_cast<SceneMap*>(open(&SceneMap::scene));
+        ASSERT_NE(map, nullptr);
+        h->frames(3);
+        h->audio().clear();
+        map->topicButtons[static_cast<std::size_t>(row.target - 1)]->activate();
+        EXPECT_EQ(sounds(), (std::vector<std::string>{"stop", row.voice}));
+        h->frames(1);
+        EXPECT_EQ(incoming(), row.lesson);
+        ASSERT_NE(transition(), nullptr);
+        EXPECT_EQ(transition()->getKind(), TransitionScene::Kind::Fade);
+        finishTransition();
+        EXPECT_EQ(h->layer()->getDescription(), row.lesson);
+        EXPECT_EQ(CustomVar::page, 1);
+    }
+}
 
 // ---------------------------------------------------------------- pillars of faith
 
