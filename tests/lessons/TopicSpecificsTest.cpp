@@ -1,7 +1,7 @@
 // The map's buttons of these topics, and what single topics add to their table: the
-// question voice of the pillars of faith and
-// the badge beside each pillar, the button of the prophets that never moves and opens the
-// five of firm resolve, and the caliphs' pages with their swapped pair of sea strips.
+// question voice of the pillars of faith and the badge beside each pillar, the button of
+// the prophets that never moves and opens the five of firm resolve, and the caliphs'
+// pages with their swapped pair of sea strips.
 
 #include <string>
 #include <vector>
