@@ -33,18 +33,32 @@ void loop(Sprite* s, FiniteTimeAction* a, FiniteTimeAction* b, FiniteTimeAction*
 
 }  // namespace
 
-void IslandBackdrop::build(Layer* layer, float rel, float visibleWidth) {
-    buildUpper(layer, rel, visibleWidth);
-    buildLower(layer, rel);
+void IslandBackdrop::build(Layer* layer, float rel, float visibleWidth, const StripOrder& strips) {
+    if (strips == kStripOrder) {
+        buildUpper(layer, rel, visibleWidth);
+        buildLower(layer, rel);
+        return;
+    }
+    buildSky(layer, rel, visibleWidth);
+    for (int i : strips) {
+        // An order that names a strip twice, or one that is not there, adds it once at most.
+        if (i < 0 || i >= 6 || sea[i]) continue;
+        const int band = i / 2;
+        sea[i] = place(layer, "Laut.png", rel + 512.f + (i % 2 ? kSeaStripWidth : 0.f), kBands[band].y);
+    }
 }
 
-void IslandBackdrop::buildUpper(Layer* layer, float rel, float visibleWidth) {
+void IslandBackdrop::buildSky(Layer* layer, float rel, float visibleWidth) {
     sky = place(layer, "Background.png", rel + 512.f, 384.f);
     cloud1 = place(layer, "Awan.png", rel + 472.f, 505.f);
     cloud2 = place(layer, "Awan.png", rel + 472.f + visibleWidth, 505.f);
     island3 = place(layer, "Pulau3.png", rel + 868.f, 161.f);
     island2 = place(layer, "Pulau2.png", rel + 608.f, 162.f);
     island1 = place(layer, "Pulau1.png", rel + 228.f, 195.f);
+}
+
+void IslandBackdrop::buildUpper(Layer* layer, float rel, float visibleWidth) {
+    buildSky(layer, rel, visibleWidth);
     sea[0] = place(layer, "Laut.png", rel + 512.f, kBands[0].y);
     sea[1] = place(layer, "Laut.png", rel + 512.f + kSeaStripWidth, kBands[0].y);
 }

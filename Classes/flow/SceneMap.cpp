@@ -19,6 +19,12 @@
 #include "lessons/Scene13TataCaraShalat0.h"
 #include "lessons/Scene14Dzikir.h"
 #include "lessons/Scene1RukunIslam1.h"
+#include "lessons/Scene2RukunIman1.h"
+#include "lessons/Scene3MalaikatdanTugasnya1.h"
+#include "lessons/Scene4HurufArab1.h"
+#include "lessons/Scene5AngkaArab1.h"
+#include "lessons/Scene6Nabi1.h"
+#include "lessons/Scene8KhulafaurRasyidin1.h"
 #include "lessons/Scene9AsmaulHusna1.h"
 #include "scene/ActionEase.h"
 #include "scene/ActionInstant.h"
@@ -64,14 +70,18 @@ struct Topic {
 const Topic kTopics[SceneMap::kTopicCount] = {
     {"ButtonRukunIslam", &SceneMap::ButtonRukunIslamCallback, {119.f, 524.f}, true, "sfx/title1",
      &Scene1RukunIslam1::scene},
-    {"ButtonRukunIman", &SceneMap::ButtonRukunImanCallback, {159.f, 386.f}, false, "sfx/title2", nullptr},
+    {"ButtonRukunIman", &SceneMap::ButtonRukunImanCallback, {159.f, 386.f}, false, "sfx/title2",
+     &Scene2RukunIman1::scene},
     {"ButtonMalaikatDanTugasnya", &SceneMap::ButtonMalaikatDanTugasnyaCallback, {253.f, 538.f}, true,
-     "sfx/title3", nullptr},
-    {"ButtonHurufArab", &SceneMap::ButtonHurufArabCallback, {343.f, 414.f}, false, "sfx/title4", nullptr},
-    {"ButtonAngkaArab", &SceneMap::ButtonAngkaArabCallback, {237.f, 244.f}, true, "sfx/title5", nullptr},
-    {"ButtonNabidanRasul", &SceneMap::ButtonNabidanRasulCallback, {438.f, 298.f}, false, "sfx/title6", nullptr},
+     "sfx/title3", &Scene3MalaikatdanTugasnya1::scene},
+    {"ButtonHurufArab", &SceneMap::ButtonHurufArabCallback, {343.f, 414.f}, false, "sfx/title4",
+     &Scene4HurufArab1::scene},
+    {"ButtonAngkaArab", &SceneMap::ButtonAngkaArabCallback, {237.f, 244.f}, true, "sfx/title5",
+     &Scene5AngkaArab1::scene},
+    {"ButtonNabidanRasul", &SceneMap::ButtonNabidanRasulCallback, {438.f, 298.f}, false, "sfx/title6",
+     &Scene6Nabi1::scene},
     {"ButtonKhulafaurRasyidin", &SceneMap::ButtonKhulafaurRasyidinCallback, {571.f, 416.f}, false, "sfx/title8",
-     nullptr},
+     &Scene8KhulafaurRasyidin1::scene},
     {"ButtonAsmaulHusna", &SceneMap::ButtonAsmaulHusnaCallback, {781.f, 502.f}, false, "sfx/title9",
      &Scene9AsmaulHusna1::scene},
     {"BulanDalamIslam", &SceneMap::BulanDalamIslamCallback, {921.f, 537.f}, false, "sfx/title10",

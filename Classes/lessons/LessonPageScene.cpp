@@ -1,5 +1,6 @@
 #include "lessons/LessonPageScene.h"
 
+#include <string>
 #include "core/CustomVar.h"
 #include "core/RuvelAudio.h"
 #include "scene/ActionInstant.h"
@@ -29,8 +30,10 @@ bool LessonPageScene::build(const Content& content, const std::vector<Binding>& 
         pagePanels[i] = add(picture("PanelDialog.png"), page, 512.f, content.panelY, 1.f);
         for (std::size_t a = 0; a < content.arrays.size(); ++a) {
             const PageArray& array = content.arrays[a];
-            pageSprites[a][i] =
-                add(picture(lessonName(array.picture, numberOf(page + 1))), page, array.at.x, array.at.y, array.scale);
+            const std::string name = i < array.named.size()
+                                         ? std::string(array.named[i] ? array.named[i] : "")
+                                         : lessonName(array.picture, numberOf(page + 1));
+            pageSprites[a][i] = add(picture(name), page, array.at.x, array.at.y, array.scale);
         }
     }
 

@@ -27,6 +27,9 @@ public:
         const char* picture;
         engine::Vec2 at;
         float scale = 1.f;
+        // One name per page, in page order, for pictures that are not numbered; these
+        // take the place of `picture`.
+        std::vector<const char*> named = {};
     };
 
     struct Content {

@@ -82,15 +82,15 @@ bool LessonScene::beginLesson(const Lesson& lesson, Hooks lessonHooks) {
     rel = GlobalVar::relativeSize.x;
     visibleWidth = GlobalVar::winSize.x;
 
-    backdrop.build(this, rel, visibleWidth);
+    backdrop.build(this, rel, visibleWidth, lesson.seaStrips);
     if (!lesson.titleOverContent) titlePanel = addPicture({"PanelTitle.png", {512.f, kTitlePanelY}}, 0);
     return true;
 }
 
 void LessonScene::finishLesson(const std::vector<Binding>& bindings) {
     if (_lesson->titleOverContent) titlePanel = addPicture({"PanelTitle.png", {512.f, kTitlePanelY}}, 1);
-    // A lesson whose title stands among its own content adds it itself.
-    if (_lesson->title.name) title = addPicture(_lesson->title, _lesson->titleOverContent ? 1 : 0);
+    // A lesson whose title stands among its own content adds it itself, or has already.
+    if (!title && _lesson->title.name) title = addPicture(_lesson->title, _lesson->titleOverContent ? 1 : 0);
 
     std::vector<MenuItem*> items;
     for (const Binding& b : bindings) {
@@ -130,6 +130,7 @@ MenuItemSprite* LessonScene::makeButton(const Binding& b) {
 Sprite* LessonScene::addPanelAndItems(const std::vector<Picture>& items, const std::vector<int>& addOrder,
                                       std::vector<Sprite*>& sprites) {
     Sprite* panel = addPicture({"PanelDialog.png", {512.f, 384.f}}, 0);
+    if (_lesson->titleAfterPanel) title = addPicture(_lesson->title, 0);
     sprites.assign(items.size(), nullptr);
     auto add = [&](std::size_t i) {
         if (i < items.size() && !sprites[i]) sprites[i] = addPicture(items[i], 0);

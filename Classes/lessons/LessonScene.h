@@ -102,6 +102,10 @@ public:
         // The number in the names of item or page k's pictures and sounds, at k - 1
         // (for the page arrays, the page sound and the leaving sound); empty: k itself.
         std::vector<int> numbers = {};
+        // The order the backdrop's sea strips are added in.
+        IslandBackdrop::StripOrder seaStrips = IslandBackdrop::kStripOrder;
+        // True: the title is added right after the content panel, before the items.
+        bool titleAfterPanel = false;
     };
 
     // What a lesson adds to its kind, set from its init before the kind builds.
