@@ -46,9 +46,20 @@ SDL_Surface* decodeRGBA(const std::string& path) {
 
 }  // namespace
 
+bool Texture2D::withinCaps(int width, int height) {
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+           static_cast<long long>(width) * height <= kMaxPixels;
+}
+
 Texture2D* Texture2D::create(const std::string& path) {
     int width = 0, height = 0;
-    if (!readPngSize(path, width, height)) {
+    const bool sized = readPngSize(path, width, height);
+    if (sized && !withinCaps(width, height)) {
+        log::engine("Texture2D: '%s' claims %d x %d pixels, over the limit of %d a side and %lld in all", path.c_str(),
+                    width, height, kMaxSide, kMaxPixels);
+        return nullptr;
+    }
+    if (!sized) {
         // Not a PNG we can size from its header (or no file at all): decode to find out.
         SDL_Surface* surface = path.empty() ? nullptr : IMG_Load(path.c_str());
         if (!surface || surface->w <= 0 || surface->h <= 0) {
@@ -61,6 +72,11 @@ Texture2D* Texture2D::create(const std::string& path) {
         width = surface->w;
         height = surface->h;
         SDL_FreeSurface(surface);
+        if (!withinCaps(width, height)) {
+            log::engine("Texture2D: '%s' is %d x %d pixels, over the limit of %d a side and %lld in all",
+                        path.c_str(), width, height, kMaxSide, kMaxPixels);
+            return nullptr;
+        }
     }
     auto* texture = new Texture2D();
     texture->_path = path;
@@ -73,6 +89,12 @@ Texture2D* Texture2D::create(const std::string& path) {
 const std::vector<unsigned char>& Texture2D::getPixelsRGBA() const {
     if (_decoded) return _pixels;
     _decoded = true;
+    // The file may have been replaced since it was sized: check what it claims now.
+    int width = 0, height = 0;
+    if (readPngSize(_path, width, height) && (width != _width || height != _height)) {
+        log::engine("Texture2D: '%s' is now %dx%d, expected %dx%d", _path.c_str(), width, height, _width, _height);
+        return _pixels;
+    }
     SDL_Surface* surface = decodeRGBA(_path);
     if (!surface) {
         log::engine("Texture2D: cannot decode '%s': %s", _path.c_str(), IMG_GetError());
