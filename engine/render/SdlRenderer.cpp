@@ -147,6 +147,20 @@ void SdlRenderer::geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, cons
     }
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = toPixels(quad.v[static_cast<std::size_t>(i)]);
+    // Nothing of it can show (or a corner is no number at all): SDL is not asked to turn
+    // far-off coordinates into ints.
+    {
+        float minX = v[0].position.x, maxX = minX, minY = v[0].position.y, maxY = minY;
+        bool finite = true;
+        for (const SDL_Vertex& corner : v) {
+            finite = finite && std::isfinite(corner.position.x) && std::isfinite(corner.position.y);
+            minX = std::min(minX, corner.position.x), maxX = std::max(maxX, corner.position.x);
+            minY = std::min(minY, corner.position.y), maxY = std::max(maxY, corner.position.y);
+        }
+        if (!finite || (_outputW > 0 && _outputH > 0 &&
+                        (maxX < -1.f || maxY < -1.f || minX > _outputW + 1.f || minY > _outputH + 1.f)))
+            return;
+    }
     // A quad along the pixel grid (upright or a quarter turned) lands on whole pixels:
     // neighbours then share their edges exactly (the software renderer leaves gaps
     // between fractional ones) and pictures stay crisp.
