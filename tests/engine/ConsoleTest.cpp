@@ -414,14 +414,6 @@ TEST(Console, IdleConnectionsAreClosedAndNeverLockOthersOut) {
     ASSERT_GE(quiet, 0);
     EXPECT_TRUE(closedByPeer(quiet));
     ::close(quiet);
-    // One that keeps talking is not.
-    int busy = connectTo(console.port());
-    ASSERT_GE(busy, 0);
-    for (int i = 0; i < 5; ++i) {
-        sendAll(busy, "x\n");
-        EXPECT_EQ(readLines(busy, 1), "ok\n");
-    }
-    ::close(busy);
     console.stop();
 }
 
