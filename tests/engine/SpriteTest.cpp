@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "actions/Action.h"
 #include "base/Director.h"
@@ -141,6 +142,19 @@ TEST_F(SpriteTest, PicturesOverTheSizeCapsAreRefusedBeforeDecoding) {
     EXPECT_FALSE(Texture2D::withinCaps(Texture2D::kMaxSide, Texture2D::kMaxSide));
     EXPECT_TRUE(Texture2D::withinCaps(Texture2D::kMaxSide, 1));
     EXPECT_TRUE(Texture2D::withinCaps(4096, 4096));
+
+    // The other formats the decoder takes are checked by their headers too.
+    const std::string jpeg = std::string("\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20) +
+                             std::string("\xff\xc0\0\x11\x08\xea\x60\xea\x60\x03", 10);
+    std::string bmp = "BM" + std::string(16, '\0');
+    bmp += std::string("\x60\xea\0\0\x60\xea\0\0", 8) + std::string(28, '\0');
+    const std::string gif = std::string("GIF89a\xff\xff\xff\xff", 10) + std::string(6, '\0');
+    for (const auto& [name, bytes] : {std::pair{"huge.jpg", jpeg}, std::pair{"huge.bmp", bmp}, std::pair{"huge.gif", gif}}) {
+        writeText(root() + name, bytes);
+        log::clearCaptured();
+        EXPECT_EQ(Texture2D::create(root() + name), nullptr) << name;
+        EXPECT_EQ(loggedLinesContaining("claims"), 1u) << name;
+    }
 
     // A picture swapped for a huge one after it was sized is not decoded either.
     ASSERT_TRUE(testsupport::writeFixturePng(root() + "swap.png", 4, 4));
