@@ -162,6 +162,8 @@ void installAdWrappers() {
 }  // namespace
 
 void LinuxHost::install() {
+    // The settings hold the console password: the browser and mail opener get none of them.
+    engine::platform::UrlOpener::hideFromChildren(AppSettings::kEnvironmentPrefix);
     installGeneralWrapper();
     installAnalytics();
     installAdWrappers();

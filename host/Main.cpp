@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "LinuxHost.h"
 #include "ads/RuvelInternalAds.h"
@@ -26,13 +27,14 @@ constexpr const char* kTitle = "ZorvanPelkaro";
 // Used when no tour file can be found: let the first screen settle, then look at it.
 constexpr const char* kBuiltInTour = "wait 3\nshot start\n";
 
-void usage() {
-    std::puts(
+void usage(std::FILE* to) {
+    std::fputs(
         "usage: zorvanpelkaro [--size WIDTHxHEIGHT] [--fullscreen] [--mute]\n"
         "                     [--tour FILE] [--shots DIR] [--frames N]\n"
         "  a window where a display exists; otherwise (or with --tour) the tour runs\n"
         "  headless and its screenshots go to --shots (default: screenshots/ in the\n"
-        "  checkout); --frames N runs N frames headless without drawing");
+        "  checkout); --frames N runs N frames headless without drawing\n",
+        to);
 }
 
 fs::path executableDir() {
@@ -67,46 +69,35 @@ void removeOldShots(const fs::path& dir) {
     }
 }
 
-bool parseSize(const char* text, int& w, int& h) {
-    return std::sscanf(text, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::platform::LaunchArgs args;
+    std::string argError;
+    if (!engine::platform::parseLaunchArgs(std::vector<std::string>(argv + 1, argv + argc), args, argError)) {
+        std::fprintf(stderr, "ZorvanPelkaro: %s\n", argError.c_str());
+        usage(stderr);
+        return 2;
+    }
+    if (args.help) {
+        usage(stdout);
+        return 0;
+    }
     engine::platform::DesktopOptions desktop;
     desktop.title = kTitle;
-    long frames = -1;
-    std::string tourFile, shotsDir;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--frames" && hasValue) {
-            char* end = nullptr;
-            frames = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || frames < 0) {
-                usage();
-                return 2;
-            }
-        } else if (arg == "--size" && hasValue) {
-            if (!parseSize(argv[++i], desktop.width, desktop.height)) {
-                usage();
-                return 2;
-            }
-        } else if (arg == "--fullscreen") {
-            desktop.fullscreen = true;
-        } else if (arg == "--mute") {
-            desktop.mute = true;
-        } else if (arg == "--tour" && hasValue) {
-            // Paths on the command line are the user's, relative to where they stand.
-            tourFile = fs::absolute(argv[++i]).string();
-        } else if (arg == "--shots" && hasValue) {
-            shotsDir = fs::absolute(argv[++i]).string();
-        } else {
-            usage();
-            return arg == "--help" ? 0 : 2;
-        }
-    }
+    desktop.width = args.width;
+    desktop.height = args.height;
+    desktop.fullscreen = args.fullscreen;
+    desktop.mute = args.mute;
+    const long frames = args.frames;
+    // Paths on the command line are the user's, relative to where they stand.
+    std::error_code ec;
+    auto absolute = [&ec](const std::string& path) {
+        const fs::path full = fs::absolute(path, ec);
+        return ec ? path : full.string();
+    };
+    std::string tourFile = args.tourFile.empty() ? std::string() : absolute(args.tourFile);
+    std::string shotsDir = args.shotsDir.empty() ? std::string() : absolute(args.shotsDir);
 
     engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setAppName("zorvanpelkaro");
@@ -117,7 +108,6 @@ int main(int argc, char** argv) {
         ~StopCrossPromotion() { RuvelInternalAds::shutdown(); }
     } stopCrossPromotion;
     const fs::path exeDir = executableDir();
-    std::error_code ec;
     if (fs::is_directory(exeDir / ".." / "Resources", ec))
         files.setAssetRoot(fs::weakly_canonical(exeDir / ".." / "Resources", ec).string() + "/");
 
@@ -158,7 +148,12 @@ int main(int argc, char** argv) {
         shotsDir = ((inCheckout ? tourPath.parent_path().parent_path() : exeDir / "..") / "screenshots").string();
         removeOldShots(shotsDir);
     }
-    files.createDirectory(shotsDir);
+    // A folder that can't take the screenshots is known now, not at the first shot.
+    std::string shotsError;
+    if (!engine::platform::prepareShotsDir(shotsDir, shotsError)) {
+        std::fprintf(stderr, "ZorvanPelkaro: %s\n", shotsError.c_str());
+        return 2;
+    }
     shotsDir = fs::weakly_canonical(shotsDir, ec).string();
 
     std::printf("ZorvanPelkaro: no display; running %s headless at %dx%d\n",

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 std::string AppSettings::get(const std::string& name, const std::string& fallback) {
-    const char* value = std::getenv(("ZORVANPELKARO_" + name).c_str());
+    const char* value = std::getenv((kEnvironmentPrefix + name).c_str());
     return value ? std::string(value) : fallback;
 }
 

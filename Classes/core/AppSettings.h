@@ -6,6 +6,9 @@
 
 class AppSettings {
 public:
+    // Every setting's variable starts with this; none is for other programs.
+    static constexpr const char* kEnvironmentPrefix = "ZORVANPELKARO_";
+
     static std::string get(const std::string& name, const std::string& fallback = "");
 
     // Named settings with their defaults (the name read is given with each).

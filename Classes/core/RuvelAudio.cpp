@@ -26,6 +26,9 @@ namespace {
 const char* const kEffectKey = "EFFECT";
 const char* const kMusicKey = "MUSIC";
 constexpr float kRampStep = 0.06f;
+// Ten minutes of steps: a longer fade is a caller's mistake, and an unbounded count
+// would not fit the step counter.
+constexpr int kMaxRampSteps = 10000;
 
 AudioEngine& audio() { return *AudioEngine::getInstance(); }
 bool fileExists(const std::string& path) { return FileUtils::getInstance().isFileExist(path); }
@@ -115,7 +118,10 @@ void RuvelAudio::setVolume(Layer* layer, float duration, float target) {
     targetVolume = target;
     // Float arithmetic on purpose: 0.3 s gives five steps, as 0.3f / 0.06f is just above 5.
     float steps = duration / kRampStep;
-    totalUpdate = std::isfinite(steps) && steps >= 1.f ? static_cast<int>(steps) : 1;
+    // A finite duration too long for a float count (inf steps) is still capped, not one step.
+    totalUpdate = !std::isfinite(duration) || !(steps >= 1.f)        ? 1
+                  : steps >= static_cast<float>(kMaxRampSteps) ? kMaxRampSteps
+                                                                 : static_cast<int>(steps);
     volumeNow = audio().getBackgroundMusicVolume();
     difPerUpdate = std::fabs(volumeNow - target) / static_cast<float>(totalUpdate);
     log::engine("Diff = %f", difPerUpdate);

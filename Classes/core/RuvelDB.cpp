@@ -1,6 +1,7 @@
 #include "core/RuvelDB.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "storage/UserDefault.h"
@@ -18,17 +19,26 @@ std::string key(const char* prefix, int n) { return prefix + std::to_string(n); 
 int getInt(const std::string& k) { return UserDefault::getInstance()->getIntegerForKey(k.c_str(), 0); }
 void setInt(const std::string& k, int v) { UserDefault::getInstance()->setIntegerForKey(k.c_str(), v); }
 
+// Stored counters may hold anything (an old build, a hand-edited store): sums stop at
+// the int range instead of wrapping.
+int add(int a, int b) {
+    int sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
+void addTo(const std::string& k, int v) { setInt(k, add(getInt(k), v)); }
+
 // Two or more digits: parts of 9 or less get one leading zero.
 std::string padded(int v) { return (v <= 9 ? "0" : "") + std::to_string(v); }
 
 }  // namespace
 
 int RuvelDB::getUserXP() { return getInt("UserXP"); }
-void RuvelDB::incrementUserXP(int points) { setInt("UserXP", getUserXP() + points); }
+void RuvelDB::incrementUserXP(int points) { setInt("UserXP", add(getUserXP(), points)); }
 
 int RuvelDB::getTrophyTagModule(int n) { return getInt(key("trophyTag", n)); }
 void RuvelDB::setTrophyTagModule(int n) {
-    setInt(key("trophyTag", n), std::min(getTrophyTagModule(n) + 1, kMaxTrophies));
+    setInt(key("trophyTag", n), std::min(add(getTrophyTagModule(n), 1), kMaxTrophies));
 }
 
 void RuvelDB::setStartModule(int n) {
@@ -56,9 +66,9 @@ void RuvelDB::setLengthModule(int n, int seconds) {
         h = m / 60;
         m = m % 60;
     }
-    setInt(key("length_h", n), getInt(key("length_h", n)) + h);
-    setInt(key("length_m", n), getInt(key("length_m", n)) + m);
-    setInt(key("length_s", n), getInt(key("length_s", n)) + s);
+    addTo(key("length_h", n), h);
+    addTo(key("length_m", n), m);
+    addTo(key("length_s", n), s);
 }
 
 std::string RuvelDB::getLengthModule(int n) {
@@ -66,7 +76,7 @@ std::string RuvelDB::getLengthModule(int n) {
            padded(getInt(key("length_s", n)));
 }
 
-void RuvelDB::setUsedModule(int n) { setInt(key("used", n), getInt(key("used", n)) + 1); }
+void RuvelDB::setUsedModule(int n) { addTo(key("used", n), 1); }
 std::string RuvelDB::getUsedModule(int n) { return std::to_string(getInt(key("used", n))) + " X"; }
 
 bool RuvelDB::setHighScoresModule(int n, int score) {
@@ -78,5 +88,5 @@ bool RuvelDB::setHighScoresModule(int n, int score) {
 int RuvelDB::getHighScores(int n) { return getInt(key("highscore", n)); }
 std::string RuvelDB::getHighScoresModule(int n) { return std::to_string(getHighScores(n)); }
 
-void RuvelDB::incrementUsing(const std::string& k) { setInt(k, std::min(getInt(k) + 1, kMaxUsing)); }
+void RuvelDB::incrementUsing(const std::string& k) { setInt(k, std::min(add(getInt(k), 1), kMaxUsing)); }
 int RuvelDB::getUsing(const std::string& k) { return getInt(k); }

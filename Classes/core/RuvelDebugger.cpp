@@ -1,6 +1,8 @@
 #include "core/RuvelDebugger.h"
 
 #include <cctype>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -97,14 +99,28 @@ void RuvelLogWithFileLine(const char* format, ...) {
     va_end(args);
 }
 
+namespace {
+
+// Truncated toward zero and held to the int range; NaN logs as 0. A plain cast of either
+// is undefined.
+long long logInt(float v) {
+    if (std::isnan(v)) return 0;
+    constexpr float top = 2147483648.f;  // 2^31
+    if (v >= top) return std::numeric_limits<int>::max();
+    if (v <= -top) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
 void RuvelLogVec2(const Vec2& point, bool asInt, bool relative) {
     if (!anyModeOn()) return;
     const Vec2& rel = GlobalVar::relativeSize;
     if (asInt && relative)
-        RuvelLog("Vec2(%d + GlobalVar::relativeSize.x, %d + GlobalVar::relativeSize.y)",
-                 static_cast<int>(point.x) - static_cast<int>(rel.x), static_cast<int>(point.y) - static_cast<int>(rel.y));
+        RuvelLog("Vec2(%lld + GlobalVar::relativeSize.x, %lld + GlobalVar::relativeSize.y)",
+                 logInt(point.x) - logInt(rel.x), logInt(point.y) - logInt(rel.y));
     else if (asInt)
-        RuvelLog("Vec2(%d, %d)", static_cast<int>(point.x), static_cast<int>(point.y));
+        RuvelLog("Vec2(%lld, %lld)", logInt(point.x), logInt(point.y));
     else if (relative)
         RuvelLog("Vec2(%ff + GlobalVar::relativeSize.x, %ff + GlobalVar::relativeSize.y)", point.x - rel.x,
                  point.y - rel.y);

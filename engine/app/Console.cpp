@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -11,18 +12,34 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 namespace engine {
 namespace {
 
-constexpr std::size_t kMaxClients = 8;
+using Clock = std::chrono::steady_clock;
 
 struct Client {
-    int fd;
+    int fd = -1;
     std::string pending;  // bytes after the last newline
+    std::string out;      // replies not yet taken by the client
+    Clock::time_point lastHeard;
+    bool overflowed = false;
 };
+
+// The client whose command the console thread is running: its replies are queued.
+thread_local Client* t_current = nullptr;
+
+// Sends what the socket takes now; false when the client has gone.
+bool flush(Client& c) {
+    while (!c.out.empty()) {
+        ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+        c.out.erase(0, static_cast<std::size_t>(n));
+    }
+    return true;
+}
 
 void closeFd(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -133,31 +150,57 @@ void Console::run(int listenFd, int wakeFd) {
     std::vector<pollfd> fds;
     char buffer[4096];
     bool running = true;
+    const Clock::duration idle = _idleTimeout;
     while (running) {
         fds.clear();
         fds.push_back({wakeFd, POLLIN, 0});
         fds.push_back({listenFd, POLLIN, 0});
-        for (const Client& c : clients) fds.push_back({c.fd, POLLIN, 0});
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        Clock::time_point wake = Clock::time_point::max();
+        for (const Client& c : clients) {
+            fds.push_back({c.fd, static_cast<short>(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
+            wake = std::min(wake, c.lastHeard + idle);
+        }
+        int timeoutMs = -1;
+        if (wake != Clock::time_point::max()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now()).count();
+            timeoutMs = static_cast<int>(std::clamp<long long>(left + 1, 0, 60'000));
+        }
+        if (::poll(fds.data(), fds.size(), timeoutMs) < 0) {
             if (errno == EINTR) continue;
             log::engine("Console: poll failed: %s", std::strerror(errno));
             break;
         }
         if (fds[0].revents) break;
+        const Clock::time_point now = Clock::now();
 
         // fds[i + 2] is clients[i] until the drops below, so clients are only marked here.
         std::vector<bool> drop(clients.size(), false);
         for (std::size_t i = 0; i < clients.size() && running; ++i) {
-            if (!fds[i + 2].revents) continue;
             Client& c = clients[i];
-            ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-            if (n <= 0) {
-                // A last line without its newline still counts.
-                if (!c.pending.empty() && c.pending.size() <= kMaxLineBytes) dispatchLine(c.fd, c.pending);
+            const short events = fds[i + 2].revents;
+            if ((events & POLLOUT) && !flush(c)) {
                 drop[i] = true;
                 continue;
             }
+            if (!(events & (POLLIN | POLLHUP | POLLERR))) {
+                if (now - c.lastHeard >= idle) {
+                    // Silent too long: its place is for someone else.
+                    drop[i] = true;
+                }
+                continue;
+            }
+            ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+            t_current = &c;
+            if (n <= 0) {
+                // A last line without its newline still counts.
+                if (!c.pending.empty() && c.pending.size() <= kMaxLineBytes) dispatchLine(c.fd, c.pending);
+                t_current = nullptr;
+                flush(c);
+                drop[i] = true;
+                continue;
+            }
+            c.lastHeard = now;
             c.pending.append(buffer, static_cast<std::size_t>(n));
             std::size_t start = 0;
             for (std::size_t nl; (nl = c.pending.find('\n', start)) != std::string::npos; start = nl + 1) {
@@ -168,11 +211,18 @@ void Console::run(int listenFd, int wakeFd) {
                     break;
                 }
                 dispatchLine(c.fd, line);
-                // A command may have stopped the console.
+                // A command may have stopped the console; a client not reading is dropped.
                 if (_port.load() < 0) {
                     running = false;
                     break;
                 }
+                if (c.overflowed) break;
+            }
+            t_current = nullptr;
+            if (c.overflowed) {
+                log::engine("Console: a client stopped reading its replies, connection closed");
+                drop[i] = true;
+                continue;
             }
             if (drop[i]) {
                 log::engine("Console: line too long, connection closed");
@@ -192,21 +242,28 @@ void Console::run(int listenFd, int wakeFd) {
         }
 
         if (running && (fds[1].revents & POLLIN)) {
-            int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+            int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (fd >= 0) {
                 if (clients.size() >= kMaxClients) {
-                    reply(fd, "too many connections\n");
-                    ::close(fd);
-                } else {
-                    // A client that stops reading must not wedge the thread (and stop()).
-                    timeval tv{2, 0};
-                    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-                    clients.push_back({fd, {}});
+                    // Full: the newcomer takes the place of the one silent longest.
+                    auto oldest = std::min_element(clients.begin(), clients.end(), [](const Client& a, const Client& b) {
+                        return a.lastHeard < b.lastHeard;
+                    });
+                    ::close(oldest->fd);
+                    clients.erase(oldest);
                 }
+                Client c;
+                c.fd = fd;
+                c.lastHeard = Clock::now();
+                clients.push_back(std::move(c));
             }
         }
     }
-    for (Client& c : clients) ::close(c.fd);
+    // What fits into the sockets now goes; nobody is waited for.
+    for (Client& c : clients) {
+        flush(c);
+        ::close(c.fd);
+    }
 }
 
 void Console::dispatchLine(int fd, const std::string& line) {
@@ -237,6 +294,16 @@ void Console::dispatchLine(int fd, const std::string& line) {
 
 void Console::reply(int fd, const std::string& text) {
     if (fd < 0) return;
+    if (Client* c = t_current; c && c->fd == fd) {
+        if (c->overflowed) return;
+        c->out += text;
+        flush(*c);
+        if (c->out.size() > kMaxPendingReply) {
+            c->overflowed = true;
+            c->out.clear();
+        }
+        return;
+    }
     const char* data = text.data();
     std::size_t left = text.size();
     while (left > 0) {

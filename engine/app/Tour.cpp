@@ -21,8 +21,9 @@ bool validName(const std::string& name) {
     return true;
 }
 
-// A finite number, with nothing left of the word.
-bool number(const std::string& word, double& out) {
+// A number within [low, high], with nothing left of the word. Bounds keep what follows
+// (frame counts, float coordinates) free of overflow and infinity.
+bool number(const std::string& word, double& out, double low, double high) {
     if (word.empty()) return false;
     std::size_t used = 0;
     try {
@@ -30,20 +31,68 @@ bool number(const std::string& word, double& out) {
     } catch (...) {
         return false;
     }
-    return used == word.size() && std::isfinite(out);
+    return used == word.size() && std::isfinite(out) && out >= low && out <= high;
 }
 
-bool numbers(const std::vector<std::string>& words, std::size_t from, std::size_t count, double* out) {
+bool seconds(const std::string& word, double& out) { return number(word, out, 0.0, kMaxTourSeconds); }
+
+bool coordinates(const std::vector<std::string>& words, std::size_t from, std::size_t count, double* out) {
     for (std::size_t i = 0; i < count; ++i)
-        if (!number(words[from + i], out[i])) return false;
+        if (!number(words[from + i], out[i], -kMaxTourCoordinate, kMaxTourCoordinate)) return false;
     return true;
 }
 
+const std::string kSecondsRange = "seconds from 0 to " + std::to_string(static_cast<long>(kMaxTourSeconds));
+const std::string kCoordinateRange = "within +-" + std::to_string(static_cast<long>(kMaxTourCoordinate));
+
 }  // namespace
 
+std::string printableText(const std::string& text, std::size_t maxBytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    const std::size_t n = std::min(text.size(), maxBytes);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    if (text.size() > maxBytes) out += "...";
+    return out;
+}
+
+bool prepareShotsDir(const std::string& dir, std::string& error) {
+    if (dir.empty()) {
+        error = "no folder named for the screenshots";
+        return false;
+    }
+    if (!FileUtils::getInstance().createDirectory(dir)) {
+        error = "cannot make the screenshot folder " + printableText(dir, 200);
+        return false;
+    }
+    // Permissions alone don't tell (root, read-only mounts): write a file and take it away.
+    const std::string probe = dir + (dir.back() == '/' ? "" : "/") + ".write-check";
+    std::FILE* f = std::fopen(probe.c_str(), "wb");
+    const bool written = f && std::fputc('x', f) != EOF;
+    const bool closed = f && std::fclose(f) == 0;
+    std::remove(probe.c_str());
+    if (!written || !closed) {
+        error = "cannot write into the screenshot folder " + printableText(dir, 200);
+        return false;
+    }
+    return true;
+}
+
 long framesFor(double seconds, float frameSeconds) {
-    if (frameSeconds <= 0.f || seconds <= 0.0) return 0;
-    return std::lround(seconds / frameSeconds);
+    if (!(frameSeconds > 0.f) || !(seconds > 0.0)) return 0;
+    const double frames = seconds / frameSeconds;
+    // Saturates rather than overflow for a caller that didn't bound its seconds.
+    if (!(frames < static_cast<double>(kMaxTourFrames) * 1000.0)) return kMaxTourFrames * 1000;
+    return std::lround(frames);
 }
 
 bool parseTour(const std::string& script, Tour& out, std::string& error) {
@@ -70,23 +119,25 @@ bool parseTour(const std::string& script, Tour& out, std::string& error) {
         const std::size_t args = w.size() - 1;
         double v[5] = {};
         if (cmd == "wait") {
-            if (args != 1 || !number(w[1], v[0]) || v[0] < 0) return fail("wait takes seconds (0 or more)");
+            if (args != 1 || !seconds(w[1], v[0])) return fail("wait takes " + kSecondsRange);
             step.kind = TourStep::Kind::Wait;
             step.seconds = v[0];
         } else if (cmd == "frames") {
-            if (args != 1 || !number(w[1], v[0]) || v[0] < 0 || v[0] != std::floor(v[0]))
-                return fail("frames takes a whole number (0 or more)");
+            if (args != 1 || !number(w[1], v[0], 0.0, static_cast<double>(kMaxTourFrames)) ||
+                v[0] != std::floor(v[0]))
+                return fail("frames takes a whole number from 0 to " + std::to_string(kMaxTourFrames));
             step.kind = TourStep::Kind::Frames;
             step.frames = static_cast<long>(v[0]);
         } else if (cmd == "tap") {
-            if ((args != 2 && args != 3) || !numbers(w, 1, args, v) || (args == 3 && v[2] < 0))
-                return fail("tap takes X Y and an optional hold in seconds");
+            if ((args != 2 && args != 3) || !coordinates(w, 1, 2, v) || (args == 3 && !seconds(w[3], v[2])))
+                return fail("tap takes X Y (" + kCoordinateRange + ") and an optional hold in " + kSecondsRange);
             step.kind = TourStep::Kind::Tap;
             step.from = Vec2(static_cast<float>(v[0]), static_cast<float>(v[1]));
             step.seconds = args == 3 ? v[2] : 0.0;
         } else if (cmd == "drag") {
-            if ((args != 4 && args != 5) || !numbers(w, 1, args, v) || (args == 5 && v[4] < 0))
-                return fail("drag takes X1 Y1 X2 Y2 and an optional time in seconds");
+            if ((args != 4 && args != 5) || !coordinates(w, 1, 4, v) || (args == 5 && !seconds(w[5], v[4])))
+                return fail("drag takes X1 Y1 X2 Y2 (" + kCoordinateRange + ") and an optional time in " +
+                            kSecondsRange);
             step.kind = TourStep::Kind::Drag;
             step.from = Vec2(static_cast<float>(v[0]), static_cast<float>(v[1]));
             step.to = Vec2(static_cast<float>(v[2]), static_cast<float>(v[3]));
@@ -99,7 +150,7 @@ bool parseTour(const std::string& script, Tour& out, std::string& error) {
             step.kind = TourStep::Kind::Shot;
             step.name = w[1];
         } else {
-            return fail("unknown command '" + cmd + "'");
+            return fail("unknown command '" + printableText(cmd) + "'");
         }
         out.steps.push_back(std::move(step));
     }
@@ -131,6 +182,12 @@ TourResult playTour(const Tour& tour, TourDriver& driver, const std::string& sho
     std::string dir = shotsDir.empty() ? std::string("./") : shotsDir;
     if (dir.back() != '/') dir += '/';
     int shotCount = 0;
+    const bool takesShots = std::any_of(tour.steps.begin(), tour.steps.end(),
+                                        [](const TourStep& s) { return s.kind == TourStep::Kind::Shot; });
+    if (takesShots && !prepareShotsDir(dir, result.error)) {
+        result.ok = false;
+        return result;
+    }
     for (const TourStep& step : tour.steps) {
         if (driver.ended()) {
             result.endedEarly = true;

@@ -12,15 +12,21 @@
 //   back                the back key pressed, held one frame, released
 //   shot NAME           a screenshot, saved as NN-NAME.png (NN counts the shots)
 //
-// NAME is letters, digits, '-' and '_'. A tour stops early, without error, when the
-// game ends itself.
+// NAME is letters, digits, '-' and '_'. Every number is range-checked: seconds up to
+// kMaxTourSeconds, frames up to kMaxTourFrames, coordinates within kMaxTourCoordinate
+// either way. A tour stops early, without error, when the game ends itself.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "base/Types.h"
 
 namespace engine::platform {
+
+constexpr double kMaxTourSeconds = 86400.0;  // a day of game time
+constexpr long kMaxTourFrames = 10'000'000;
+constexpr double kMaxTourCoordinate = 100000.0;
 
 struct TourStep {
     enum class Kind { Wait, Frames, Tap, Drag, Back, Shot };
@@ -40,6 +46,15 @@ struct Tour {
 // False, with "line N: what is wrong", when the script does not parse.
 bool parseTour(const std::string& script, Tour& out, std::string& error);
 bool loadTour(const std::string& path, Tour& out, std::string& error);
+
+// The text as it may go into a one-line message: printable ASCII kept, anything else
+// (control bytes, bytes of other encodings) written as \xNN, and cut after `maxBytes`
+// of the original with "...".
+std::string printableText(const std::string& text, std::size_t maxBytes = 40);
+
+// Makes the screenshot folder and checks that a file can be written there; false with
+// the reason.
+bool prepareShotsDir(const std::string& dir, std::string& error);
 
 // What a tour acts on: the headless runner, or a fake in tests.
 class TourDriver {
@@ -67,7 +82,8 @@ struct TourResult {
 };
 
 // Plays `tour` at `frameSeconds` a frame, writing screenshots into `shotsDir` (made
-// when missing). A screenshot that cannot be written fails the tour.
+// when missing). A tour with shots fails before its first step when the folder can't
+// be written; a screenshot that cannot be written fails the tour.
 TourResult playTour(const Tour& tour, TourDriver& driver, const std::string& shotsDir, float frameSeconds);
 
 // Frames covering `seconds`, to the nearest frame.

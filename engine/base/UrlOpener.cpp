@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -22,6 +23,7 @@ constexpr const char* kOpener = "xdg-open";
 
 std::mutex g_mutex;
 UrlOpener::Launcher g_launcher;
+std::vector<std::string> g_hiddenPrefixes;
 
 bool hasSpaceOrControl(const std::string& text) {
     for (unsigned char c : text)
@@ -66,11 +68,18 @@ bool spawnDetached(const std::vector<std::string>& argv) {
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
+    // The child's own environment, without the game's secrets.
+    std::vector<std::string> environment = UrlOpener::childEnvironment();
+    std::vector<char*> env;
+    env.reserve(environment.size() + 1);
+    for (std::string& e : environment) env.push_back(e.data());
+    env.push_back(nullptr);
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         log::engine("openURL: could not start %s: %s", argv[0].c_str(), std::strerror(rc));
@@ -131,6 +140,29 @@ bool UrlOpener::openMail(const std::string& address) {
 void UrlOpener::setLauncher(Launcher launcher) {
     std::lock_guard lock(g_mutex);
     g_launcher = std::move(launcher);
+}
+
+void UrlOpener::hideFromChildren(const std::string& prefix) {
+    if (prefix.empty()) return;
+    std::lock_guard lock(g_mutex);
+    if (std::find(g_hiddenPrefixes.begin(), g_hiddenPrefixes.end(), prefix) == g_hiddenPrefixes.end())
+        g_hiddenPrefixes.push_back(prefix);
+}
+
+std::vector<std::string> UrlOpener::childEnvironment() {
+    std::vector<std::string> hidden;
+    {
+        std::lock_guard lock(g_mutex);
+        hidden = g_hiddenPrefixes;
+    }
+    std::vector<std::string> out;
+    for (char** e = environ; e && *e; ++e) {
+        const std::string entry = *e;
+        const bool secret = std::any_of(hidden.begin(), hidden.end(),
+                                        [&](const std::string& prefix) { return entry.rfind(prefix, 0) == 0; });
+        if (!secret) out.push_back(entry);
+    }
+    return out;
 }
 
 bool UrlOpener::launch(const std::vector<std::string>& argv) {

@@ -29,6 +29,12 @@ public:
     // A null launcher puts the default back: xdg-open, not waited for.
     static void setLauncher(Launcher launcher);
 
+    // Environment variables whose names start with `prefix` (the application's own
+    // settings and secrets) are left out of every program the opener starts.
+    static void hideFromChildren(const std::string& prefix);
+    // This process's environment less the hidden variables: what a child gets.
+    static std::vector<std::string> childEnvironment();
+
 private:
     static bool launch(const std::vector<std::string>& argv);
 };

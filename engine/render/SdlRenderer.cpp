@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/Log.h"
+#include "render/TriangleSplit.h"
 #include "sprites/Texture2D.h"
 #include "text/Label.h"
 
@@ -38,7 +39,10 @@ bool intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : _renderer(renderer) {}
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : _renderer(renderer) {
+    SDL_RendererInfo info{};
+    _software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 SdlRenderer::~SdlRenderer() {
     clearCaches();
@@ -143,6 +147,20 @@ void SdlRenderer::geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, cons
     }
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = toPixels(quad.v[static_cast<std::size_t>(i)]);
+    // Nothing of it can show (or a corner is no number at all): SDL is not asked to turn
+    // far-off coordinates into ints.
+    {
+        float minX = v[0].position.x, maxX = minX, minY = v[0].position.y, maxY = minY;
+        bool finite = true;
+        for (const SDL_Vertex& corner : v) {
+            finite = finite && std::isfinite(corner.position.x) && std::isfinite(corner.position.y);
+            minX = std::min(minX, corner.position.x), maxX = std::max(maxX, corner.position.x);
+            minY = std::min(minY, corner.position.y), maxY = std::max(maxY, corner.position.y);
+        }
+        if (!finite || (_outputW > 0 && _outputH > 0 &&
+                        (maxX < -1.f || maxY < -1.f || minX > _outputW + 1.f || minY > _outputH + 1.f)))
+            return;
+    }
     // A quad along the pixel grid (upright or a quarter turned) lands on whole pixels:
     // neighbours then share their edges exactly (the software renderer leaves gaps
     // between fractional ones) and pictures stay crisp.
@@ -175,7 +193,47 @@ void SdlRenderer::geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, cons
     // plain one on a quarter-turned node). One triangle at a time is drawn as triangles.
     const bool alongX = std::fabs(p1.x - p0.x) > std::fabs(p1.y - p0.y);
     const bool uAlong = std::fabs(v[1].tex_coord.x - v[0].tex_coord.x) > std::fabs(v[1].tex_coord.y - v[0].tex_coord.y);
-    if (texture && gridAligned && alongX != uAlong) {
+    const bool turnedTexels = texture && gridAligned && alongX != uAlong;
+    // Everything but the rectangle copy goes through the software triangle code, which
+    // must only get triangles its fixed-point arithmetic can hold.
+    if (_software && (!gridAligned || turnedTexels)) {
+        int texW = 0, texH = 0;
+        if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH);
+        const SDL_Rect visible = _clips.empty() ? SDL_Rect{0, 0, _outputW, _outputH} : _clips.back();
+        switch (splitForSoftware(v, std::max(texW, texH), visible, _pieceVertices, _pieceIndices)) {
+            case SplitResult::Nothing: return;
+            case SplitResult::Whole: break;
+            case SplitResult::Pieces: {
+                const int vertexCount = static_cast<int>(_pieceVertices.size());
+                if (turnedTexels) {
+                    // One triangle a call, as below, so no cell becomes a rectangle copy.
+                    for (std::size_t i = 0; i + 3 <= _pieceIndices.size(); i += 3)
+                        SDL_RenderGeometry(_renderer, texture, _pieceVertices.data(), vertexCount,
+                                           _pieceIndices.data() + i, 3);
+                } else {
+                    SDL_RenderGeometry(_renderer, texture, _pieceVertices.data(), vertexCount, _pieceIndices.data(),
+                                       static_cast<int>(_pieceIndices.size()));
+                }
+                return;
+            }
+        }
+    }
+    if (_software && gridAligned && _outputW > 0 && _outputH > 0) {
+        const double w = std::fabs(static_cast<double>(p1.x) - p0.x) + std::fabs(static_cast<double>(p2.x) - p0.x);
+        const double h = std::fabs(static_cast<double>(p1.y) - p0.y) + std::fabs(static_cast<double>(p2.y) - p0.y);
+        // Past four screens' worth the temporary surface costs more than a texel of
+        // rounding at the crop: cut the rectangle to the output.
+        if (w * h > 4.0 * _outputW * _outputH) {
+            SDL_Vertex cropped[4];
+            if (!cropToRect(v, SDL_Rect{0, 0, _outputW, _outputH}, cropped)) return;
+            for (int i = 0; i < 4; ++i) {
+                v[i] = cropped[i];
+                v[i].position.x = std::round(v[i].position.x);
+                v[i].position.y = std::round(v[i].position.y);
+            }
+        }
+    }
+    if (turnedTexels) {
         SDL_RenderGeometry(_renderer, texture, v, 4, kQuadIndices, 3);
         SDL_RenderGeometry(_renderer, texture, v, 4, kQuadIndices + 3, 3);
     } else {

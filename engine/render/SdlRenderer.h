@@ -1,6 +1,7 @@
 #pragma once
 // The SDL2 backend: every quad is one SDL_RenderGeometry call with the full affine
-// transform in its corners and the tint and opacity in its vertex colours. Textures are
+// transform in its corners and the tint and opacity in its vertex colours (on the
+// software renderer a large turned quad is cut into cells first: TriangleSplit.h). Textures are
 // uploaded once per Texture2D and labels rasterised once per look; both caches drop
 // what has gone unused for kEvictAfterFrames frames.
 
@@ -75,6 +76,10 @@ private:
     void evictUnused();
 
     SDL_Renderer* _renderer;
+    // SDL's software renderer: large triangles are cut before they reach it.
+    bool _software = false;
+    std::vector<SDL_Vertex> _pieceVertices;
+    std::vector<int> _pieceIndices;
     FrameSetup _setup;
     float _scaleX = 1.f;
     float _scaleY = 1.f;

@@ -4,7 +4,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -35,6 +37,59 @@ bool readPngSize(const std::string& path, int& width, int& height) {
     return true;
 }
 
+// What a JPEG, BMP or GIF header claims, read before anything is decoded. False when the
+// file is none of these or its header can't be read.
+bool readOtherSize(const std::string& path, int& width, int& height) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[26] = {};
+    if (!in.read(reinterpret_cast<char*>(head), 2)) return false;
+    auto le16 = [](const unsigned char* p) { return int{p[0]} | (int{p[1]} << 8); };
+    auto le32 = [](const unsigned char* p) {
+        return static_cast<std::int32_t>(std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) |
+                                         (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24));
+    };
+    if (head[0] == 'B' && head[1] == 'M') {
+        if (!in.read(reinterpret_cast<char*>(head + 2), 24)) return false;
+        const std::int64_t w = le32(head + 18), h = le32(head + 22);
+        // Negative height is a top-down bitmap; either way its size is the magnitude.
+        width = static_cast<int>(std::min<std::int64_t>(std::llabs(w), 0x7fffffff));
+        height = static_cast<int>(std::min<std::int64_t>(std::llabs(h), 0x7fffffff));
+        return true;
+    }
+    if (head[0] == 'G' && head[1] == 'I') {
+        if (!in.read(reinterpret_cast<char*>(head + 2), 8) || std::memcmp(head, "GIF8", 4) != 0) return false;
+        width = le16(head + 6);
+        height = le16(head + 8);
+        return true;
+    }
+    if (head[0] == 0xff && head[1] == 0xd8) {
+        // Segments up to the first start-of-frame, which holds the size.
+        for (int segments = 0; segments < 1000; ++segments) {
+            unsigned char marker[4];
+            if (!in.read(reinterpret_cast<char*>(marker), 2) || marker[0] != 0xff) return false;
+            const unsigned char type = marker[1];
+            if (type == 0xff) {  // fill byte
+                in.seekg(-1, std::ios::cur);
+                continue;
+            }
+            if (type == 0xd8 || (type >= 0xd0 && type <= 0xd7) || type == 0x01) continue;
+            if (!in.read(reinterpret_cast<char*>(marker + 2), 2)) return false;
+            const int length = (int{marker[2]} << 8) | marker[3];
+            if (length < 2) return false;
+            const bool frame = type >= 0xc0 && type <= 0xcf && type != 0xc4 && type != 0xc8 && type != 0xcc;
+            if (frame) {
+                unsigned char sof[5];
+                if (!in.read(reinterpret_cast<char*>(sof), 5)) return false;
+                height = (int{sof[1]} << 8) | sof[2];
+                width = (int{sof[3]} << 8) | sof[4];
+                return true;
+            }
+            in.seekg(length - 2, std::ios::cur);
+        }
+    }
+    return false;
+}
+
 // Decoded copy of the file in R, G, B, A byte order, or null.
 SDL_Surface* decodeRGBA(const std::string& path) {
     SDL_Surface* loaded = IMG_Load(path.c_str());
@@ -46,9 +101,26 @@ SDL_Surface* decodeRGBA(const std::string& path) {
 
 }  // namespace
 
+bool Texture2D::withinCaps(int width, int height) {
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+           static_cast<long long>(width) * height <= kMaxPixels;
+}
+
 Texture2D* Texture2D::create(const std::string& path) {
     int width = 0, height = 0;
-    if (!readPngSize(path, width, height)) {
+    const bool sized = readPngSize(path, width, height);
+    if (sized && !withinCaps(width, height)) {
+        log::engine("Texture2D: '%s' claims %d x %d pixels, over the limit of %d a side and %lld in all", path.c_str(),
+                    width, height, kMaxSide, kMaxPixels);
+        return nullptr;
+    }
+    if (!sized) {
+        int claimedW = 0, claimedH = 0;
+        if (readOtherSize(path, claimedW, claimedH) && claimedW > 0 && claimedH > 0 && !withinCaps(claimedW, claimedH)) {
+            log::engine("Texture2D: '%s' claims %d x %d pixels, over the limit of %d a side and %lld in all",
+                        path.c_str(), claimedW, claimedH, kMaxSide, kMaxPixels);
+            return nullptr;
+        }
         // Not a PNG we can size from its header (or no file at all): decode to find out.
         SDL_Surface* surface = path.empty() ? nullptr : IMG_Load(path.c_str());
         if (!surface || surface->w <= 0 || surface->h <= 0) {
@@ -61,6 +133,11 @@ Texture2D* Texture2D::create(const std::string& path) {
         width = surface->w;
         height = surface->h;
         SDL_FreeSurface(surface);
+        if (!withinCaps(width, height)) {
+            log::engine("Texture2D: '%s' is %d x %d pixels, over the limit of %d a side and %lld in all",
+                        path.c_str(), width, height, kMaxSide, kMaxPixels);
+            return nullptr;
+        }
     }
     auto* texture = new Texture2D();
     texture->_path = path;
@@ -73,6 +150,12 @@ Texture2D* Texture2D::create(const std::string& path) {
 const std::vector<unsigned char>& Texture2D::getPixelsRGBA() const {
     if (_decoded) return _pixels;
     _decoded = true;
+    // The file may have been replaced since it was sized: check what it claims now.
+    int width = 0, height = 0;
+    if (readPngSize(_path, width, height) && (width != _width || height != _height)) {
+        log::engine("Texture2D: '%s' is now %dx%d, expected %dx%d", _path.c_str(), width, height, _width, _height);
+        return _pixels;
+    }
     SDL_Surface* surface = decodeRGBA(_path);
     if (!surface) {
         log::engine("Texture2D: cannot decode '%s': %s", _path.c_str(), IMG_GetError());

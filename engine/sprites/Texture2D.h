@@ -13,9 +13,15 @@ namespace engine {
 
 class Texture2D : public Ref {
 public:
+    // The most a picture may claim: beyond it the file is refused before anything is
+    // decoded (a header can claim 60000 x 60000 pixels in a few bytes).
+    static constexpr int kMaxSide = 8192;
+    static constexpr long long kMaxPixels = 8192LL * 4096LL;
+
     // `path` is used as it is (callers resolve it first). Autoreleased; nullptr, with one
-    // log line, when the file is missing, empty or not a decodable image.
+    // log line, when the file is missing, empty, not a decodable image or over the caps.
     static Texture2D* create(const std::string& path);
+    static bool withinCaps(int width, int height);
 
     const std::string& getPath() const { return _path; }
     int getPixelsWide() const { return _width; }

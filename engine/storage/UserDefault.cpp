@@ -8,9 +8,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <system_error>
+
+namespace fs = std::filesystem;
 
 namespace engine {
 
@@ -110,17 +113,29 @@ std::string UserDefault::getFilePath() {
     return FileUtils::getInstance().getWritablePath() + "UserDefault.sqlite";
 }
 
+std::string UserDefault::getDamagedFilePath(int generation) {
+    return getFilePath() + ".damaged-" + std::to_string(generation);
+}
+
 UserDefault::UserDefault() {
     const std::string path = getFilePath();
-    if (!openFile(path)) {
-        log::engine("UserDefault: cannot use %s, settings will not be saved this session", path.c_str());
-        if (!openMemory()) log::engine("UserDefault: no in-memory database either, every read gives its default");
-    }
+    bool damaged = false;
+    if (openFile(path, &damaged)) return;
+    if (damaged && recoverDamaged(path)) return;
+    log::engine("UserDefault: cannot use %s, settings will not be saved this session", path.c_str());
+    if (!openMemory()) log::engine("UserDefault: no in-memory database either, every read gives its default");
 }
 
 UserDefault::~UserDefault() { close(); }
 
-bool UserDefault::openFile(const std::string& path) {
+bool UserDefault::openFile(const std::string& path, bool* damaged) {
+    // Only a regular file that SQLite calls corrupt or foreign is damaged; a missing
+    // folder, a folder in the way or no permission is not the file's fault.
+    auto noteDamage = [&](int code) {
+        std::error_code ec;
+        if (damaged && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) && fs::is_regular_file(path, ec))
+            *damaged = true;
+    };
     int rc = sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {
@@ -134,17 +149,22 @@ bool UserDefault::openFile(const std::string& path) {
     std::string mode = pragmaText(_db, "PRAGMA journal_mode=WAL");
     if (mode.empty()) {
         log::engine("UserDefault: not a usable database: %s", sqlite3_errmsg(_db));
+        noteDamage(sqlite3_errcode(_db) & 0xff);
         close();
         return false;
     }
     if (mode != "wal") log::engine("UserDefault: journal mode is %s, not wal", mode.c_str());
     if (!exec(_db, "PRAGMA synchronous=FULL") || !exec(_db, kSchema)) {
+        noteDamage(sqlite3_errcode(_db) & 0xff);
         close();
         return false;
     }
     std::string check = pragmaText(_db, "PRAGMA quick_check");
     if (check != "ok") {
         log::engine("UserDefault: integrity check failed: %s", check.empty() ? sqlite3_errmsg(_db) : check.c_str());
+        // A check that ran and found faults is damage whatever its error code says.
+        if (!check.empty()) noteDamage(SQLITE_CORRUPT);
+        else noteDamage(sqlite3_errcode(_db) & 0xff);
         close();
         return false;
     }
@@ -153,6 +173,92 @@ bool UserDefault::openFile(const std::string& path) {
         return false;
     }
     return true;
+}
+
+struct UserDefault::Salvaged {
+    std::string key;
+    int type = 0;
+    sqlite3_value* value = nullptr;  // owned: sqlite3_value_dup
+};
+
+// Reads every row the damaged file still gives, in rowid order: a damaged page ends a
+// scan, and the next one starts further on, so rows past the damage are not lost with it.
+bool UserDefault::recoverDamaged(const std::string& path) {
+    std::vector<Salvaged> rows;
+    sqlite3* old = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &old, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* scan = nullptr;
+        if (sqlite3_prepare_v2(old, "SELECT rowid, key, type, value FROM data WHERE rowid >= ?1 ORDER BY rowid", -1,
+                               &scan, nullptr) == SQLITE_OK) {
+            sqlite3_int64 from = 0;  // rowids the store hands out start at 1
+            sqlite3_int64 skip = 1;
+            // Bounded: a few dozen restarts cover any jump in rowids.
+            for (int restarts = 0; restarts < 64; ++restarts) {
+                sqlite3_bind_int64(scan, 1, from);
+                int rc;
+                bool any = false;
+                while ((rc = sqlite3_step(scan)) == SQLITE_ROW) {
+                    any = true;
+                    const sqlite3_int64 rowid = sqlite3_column_int64(scan, 0);
+                    const unsigned char* key = sqlite3_column_text(scan, 1);
+                    sqlite3_value* value = sqlite3_value_dup(sqlite3_column_value(scan, 3));
+                    if (key && value)
+                        rows.push_back({reinterpret_cast<const char*>(key), sqlite3_column_int(scan, 2), value});
+                    else
+                        sqlite3_value_free(value);
+                    from = rowid == std::numeric_limits<sqlite3_int64>::max() ? rowid : rowid + 1;
+                    skip = 1;
+                }
+                sqlite3_reset(scan);
+                if (rc == SQLITE_DONE) break;
+                // Past the row that failed, a little further each time nothing came back.
+                if (!any) skip = skip > (std::numeric_limits<sqlite3_int64>::max() >> 2) ? skip : skip * 4;
+                if (from > std::numeric_limits<sqlite3_int64>::max() - skip) break;
+                from += skip;
+            }
+        }
+        sqlite3_finalize(scan);
+    }
+    if (old) sqlite3_close_v2(old);
+
+    // The damaged file and its journal go aside together, keeping the one before too.
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::string current = path + suffix;
+        const std::string latest = getDamagedFilePath(1) + suffix;
+        const std::string before = getDamagedFilePath(2) + suffix;
+        fs::remove(before, ec);
+        if (fs::exists(latest, ec)) fs::rename(latest, before, ec);
+        if (!fs::exists(current, ec)) continue;
+        fs::rename(current, latest, ec);
+        if (ec && *suffix == '\0') {
+            log::engine("UserDefault: cannot set the damaged store aside: %s", ec.message().c_str());
+            for (Salvaged& row : rows) sqlite3_value_free(row.value);
+            return false;
+        }
+        if (ec) fs::remove(current, ec);
+    }
+    const bool opened = openFile(path) || openMemory();
+    if (opened) restore(rows);
+    log::engine("UserDefault: the store was damaged; set it aside as %s, kept %zu values, %s",
+                getDamagedFilePath(1).c_str(), rows.size(),
+                _inMemory ? "but no fresh file could be made (nothing is saved this session)" : "saving to a fresh one");
+    for (Salvaged& row : rows) sqlite3_value_free(row.value);
+    return opened;
+}
+
+void UserDefault::restore(const std::vector<Salvaged>& rows) {
+    if (rows.empty() || !_upsert) return;
+    exec(_db, "BEGIN");
+    for (const Salvaged& row : rows) {
+        sqlite3_bind_text(_upsert, 1, row.key.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_int(_upsert, 2, row.type);
+        sqlite3_bind_value(_upsert, 3, row.value);
+        sqlite3_step(_upsert);
+        sqlite3_reset(_upsert);
+        sqlite3_clear_bindings(_upsert);
+    }
+    exec(_db, "COMMIT");
 }
 
 bool UserDefault::openMemory() {

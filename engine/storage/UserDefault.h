@@ -1,11 +1,15 @@
 #pragma once
 // The game's persistent key-value settings, kept in SQLite in the writable folder.
 // Every set call is committed (WAL, synchronous=FULL) before it returns, so a write that
-// returned survives the process being killed at any moment. If the file can't be opened
-// or is damaged, the store logs it and runs from memory so the game still plays.
+// returned survives the process being killed at any moment. A damaged file (not a
+// database, or failing its integrity check) is set aside as "<file>.damaged-1" (the one
+// before becomes "-2"; older ones go), what can still be read of it is copied into a
+// fresh store, and saving goes on there. Only when no file can be had at all does the
+// store log it and run from memory so the game still plays.
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -20,6 +24,8 @@ public:
     static void destroyInstance();
     // getWritablePath() + "UserDefault.sqlite".
     static std::string getFilePath();
+    // Where a damaged store is set aside: 1 the latest, 2 the one before.
+    static std::string getDamagedFilePath(int generation);
 
     UserDefault(const UserDefault&) = delete;
     UserDefault& operator=(const UserDefault&) = delete;
@@ -52,8 +58,13 @@ private:
     enum class Type : int { Bool = 1, Integer = 2, Float = 3, Double = 4, String = 5 };
     struct Value;
 
+    struct Salvaged;
+
     UserDefault();
-    bool openFile(const std::string& path);
+    // `damaged` is set when the file is there but is no sound database.
+    bool openFile(const std::string& path, bool* damaged = nullptr);
+    bool recoverDamaged(const std::string& path);
+    void restore(const std::vector<Salvaged>& rows);
     bool openMemory();
     bool prepare();
     void close();

@@ -8,6 +8,8 @@
 #include "scene/Scene.h"
 #include "storage/UserDefault.h"
 
+#include <limits>
+
 using engine::AudioEvent;
 using engine::RecordingAudioBackend;
 
@@ -180,6 +182,18 @@ TEST_F(RuvelAudioTest, VolumeRampStepsEverySixHundredthsOfASecond) {
     }
     EXPECT_TRUE(h->logged("Diff = 0.100000"));
     EXPECT_TRUE(h->logged("Volume = "));
+}
+
+TEST_F(RuvelAudioTest, AHugeRampDurationIsCappedAtTenMinutesOfSteps) {
+    engine::Layer* layer = runLayer();
+    for (float duration : {1e12f, 3.0e38f, 1000.f}) {
+        engine::AudioEngine::getInstance()->setBackgroundMusicVolume(1.f);
+        RuvelAudio::setVolume(layer, duration, 0.f);
+        EXPECT_EQ(RuvelAudio::totalUpdate, 10000) << duration;
+        layer->stopAllActions();
+    }
+    RuvelAudio::setVolume(layer, std::numeric_limits<float>::infinity(), 0.f);
+    EXPECT_EQ(RuvelAudio::totalUpdate, 1);
 }
 
 TEST_F(RuvelAudioTest, VolumeRampEndsWithItsLayersActions) {

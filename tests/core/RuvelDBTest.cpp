@@ -3,6 +3,8 @@
 #include "core/GameFixture.h"
 #include "storage/UserDefault.h"
 
+#include <limits>
+
 namespace {
 
 class RuvelDBTest : public GameTest {};
@@ -93,6 +95,36 @@ TEST_F(RuvelDBTest, UsageCounterStopsAt999) {
     EXPECT_EQ(RuvelDB::getUsing("USAGE_X"), 999);
     RuvelDB::incrementUsing("USAGE_X");
     EXPECT_EQ(RuvelDB::getUsing("USAGE_X"), 999);
+}
+
+// A counter already at the edge of the int range (an old build, a hand-edited store)
+// stays there instead of wrapping to the other end.
+TEST_F(RuvelDBTest, EveryAdditionStopsAtTheIntRange) {
+    const int top = std::numeric_limits<int>::max();
+    const int bottom = std::numeric_limits<int>::min();
+    h->store().setIntegerForKey("UserXP", top);
+    RuvelDB::incrementUserXP(3);
+    EXPECT_EQ(RuvelDB::getUserXP(), top);
+    h->store().setIntegerForKey("UserXP", bottom + 1);
+    RuvelDB::incrementUserXP(-5);
+    EXPECT_EQ(RuvelDB::getUserXP(), bottom);
+
+    h->store().setIntegerForKey("trophyTag2", top);
+    RuvelDB::setTrophyTagModule(2);
+    EXPECT_EQ(RuvelDB::getTrophyTagModule(2), 10);
+
+    h->store().setIntegerForKey("used2", top);
+    RuvelDB::setUsedModule(2);
+    EXPECT_EQ(h->store().getIntegerForKey("used2"), top);
+
+    for (const char* part : {"length_h2", "length_m2", "length_s2"}) h->store().setIntegerForKey(part, top);
+    RuvelDB::setLengthModule(2, 3 * 3600 + 59 * 60 + 59);
+    for (const char* part : {"length_h2", "length_m2", "length_s2"})
+        EXPECT_EQ(h->store().getIntegerForKey(part), top) << part;
+
+    h->store().setIntegerForKey("USAGE_Y", top);
+    RuvelDB::incrementUsing("USAGE_Y");
+    EXPECT_EQ(RuvelDB::getUsing("USAGE_Y"), 999);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <limits>
 #include "core/RuvelDebugger.h"
 
 #include <cstdlib>
@@ -93,6 +94,22 @@ TEST_F(RuvelDebuggerTest, PointFormsReadAsLayoutPositions) {
     EXPECT_EQ(lines[1], "Vec2(700, 300)\n");
     EXPECT_EQ(lines[2], "Vec2(700.500000f, 300.250000f)\n");
     EXPECT_EQ(lines[3], "Vec2(529.500000f + GlobalVar::relativeSize.x, 300.250000f + GlobalVar::relativeSize.y)\n");
+}
+
+TEST_F(RuvelDebuggerTest, PointsBeyondTheIntRangeAreHeldAtItsEnds) {
+    RuvelDebugger::TCPVerification = true;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    GlobalVar::relativeSize = {-1e30f, 0.f};
+    RuvelLogVec2({3e9f, -inf}, true, false);
+    RuvelLogVec2({nan, 5.9f}, true, false);
+    RuvelLogVec2({inf, nan}, true, true);
+    GlobalVar::relativeSize = {0.f, 0.f};
+    auto lines = debugLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Vec2(2147483647, -2147483648)\n");
+    EXPECT_EQ(lines[1], "Vec2(0, 5)\n");
+    EXPECT_EQ(lines[2], "Vec2(4294967295 + GlobalVar::relativeSize.x, 0 + GlobalVar::relativeSize.y)\n");
 }
 
 TEST_F(RuvelDebuggerTest, FileLineVariantWritesItsHeaderFirst) {

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -356,6 +357,64 @@ TEST(Console, StopJoinsAndClosesEverything) {
     sendAll(again, "x\n");
     EXPECT_EQ(readLines(again, 1), "ok\n");
     ::close(again);
+}
+
+TEST(Console, AClientThatNeverReadsIsDroppedAndHoldsUpNobody) {
+    Recorder rec;
+    Console console;
+    const std::string big(16 * 1024, 'r');
+    console.addCommand({"big", "", [&](int fd, const std::string&) { Console::reply(fd, big + "\n"); }});
+    console.addCommand(rec.command("x", "ok\n"));
+    ASSERT_TRUE(console.listenOnTCP(0));
+    int hog = connectTo(console.port());
+    ASSERT_GE(hog, 0);
+    // Far more replies than any socket buffer holds, none of them read.
+    std::string flood;
+    for (int i = 0; i < 400; ++i) flood += "big\n";
+    sendAll(hog, flood);
+    int other = connectTo(console.port());
+    ASSERT_GE(other, 0);
+    sendAll(other, "x\n");
+    EXPECT_EQ(readLines(other, 1), "ok\n");
+    EXPECT_TRUE(closedByPeer(hog));
+    // And stop is not held up by anyone.
+    sendAll(other, flood);
+    auto stopped = std::async(std::launch::async, [&] { console.stop(); });
+    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    stopped.wait();
+    ::close(hog);
+    ::close(other);
+}
+
+TEST(Console, IdleConnectionsAreClosedAndNeverLockOthersOut) {
+    Recorder rec;
+    Console console;
+    console.addCommand(rec.command("x", "ok\n"));
+    ASSERT_TRUE(console.listenOnTCP(0));
+    // Every place taken by a silent client: a newcomer still gets in, in place of the
+    // one silent longest.
+    std::vector<int> idle;
+    for (std::size_t i = 0; i < Console::kMaxClients; ++i) {
+        idle.push_back(connectTo(console.port()));
+        ASSERT_GE(idle.back(), 0);
+    }
+    int late = connectTo(console.port());
+    ASSERT_GE(late, 0);
+    sendAll(late, "x\n");
+    EXPECT_EQ(readLines(late, 1), "ok\n");
+    EXPECT_TRUE(closedByPeer(idle.front()));
+    for (int fd : idle) ::close(fd);
+    ::close(late);
+    console.stop();
+
+    // A client silent for the idle timeout is closed.
+    console.setIdleTimeout(std::chrono::milliseconds(100));
+    ASSERT_TRUE(console.listenOnTCP(0));
+    int quiet = connectTo(console.port());
+    ASSERT_GE(quiet, 0);
+    EXPECT_TRUE(closedByPeer(quiet));
+    ::close(quiet);
+    console.stop();
 }
 
 TEST(Console, ACommandMayStopTheConsole) {

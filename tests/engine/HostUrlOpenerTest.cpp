@@ -3,11 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <thread>
 
 #include "app/Application.h"
 #include "base/Log.h"
 #include "base/UrlOpener.h"
+#include "support/FixturePack.h"
 
 using namespace engine;
 using engine::platform::UrlOpener;
@@ -115,6 +124,44 @@ TEST_F(HostUrlOpenerTest, TheApplicationOpensThroughItByDefault) {
     EXPECT_TRUE(app.openURL("https://apps.example/"));
     EXPECT_FALSE(app.openURL("javascript:void(0)"));
     EXPECT_EQ(launches, (std::vector<std::vector<std::string>>{{"xdg-open", "https://apps.example/"}}));
+}
+
+// The real opener, stood in for by a script on PATH that writes down the environment it
+// was given: the application's hidden variables are not in it, everything else is.
+TEST_F(HostUrlOpenerTest, ChildrenGetNoneOfTheHiddenVariables) {
+    testsupport::TempDir dir;
+    const std::string seen = dir.path + "seen-env";
+    {
+        std::ofstream script(dir.path + "xdg-open");
+        script << "#!/bin/sh\nenv > '" << seen << ".tmp' && mv '" << seen << ".tmp' '" << seen << "'\n";
+    }
+    ASSERT_EQ(::chmod((dir.path + "xdg-open").c_str(), 0755), 0);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (dir.path + ":" + oldPath).c_str(), 1);
+    ::setenv("ZPTEST_SECRET_CONSOLE_PASSWORD", "s3cretS3cretS3cr", 1);
+    ::setenv("ZPTEST_PLAIN", "kept", 1);
+    UrlOpener::hideFromChildren("ZPTEST_SECRET_");
+    UrlOpener::setLauncher(nullptr);
+
+    const bool started = UrlOpener::open("https://example.invalid/page");
+    // Generous: the script runs on a loaded machine.
+    std::string env;
+    for (int i = 0; started && i < 1000 && env.empty(); ++i) {
+        std::ifstream in(seen);
+        if (in) env.assign(std::istreambuf_iterator<char>(in), {});
+        if (env.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::setenv("PATH", oldPath.c_str(), 1);
+    ::unsetenv("ZPTEST_SECRET_CONSOLE_PASSWORD");
+    ::unsetenv("ZPTEST_PLAIN");
+    ASSERT_TRUE(started);
+    EXPECT_NE(env.find("ZPTEST_PLAIN=kept"), std::string::npos) << env;
+    EXPECT_EQ(env.find("s3cretS3cretS3cr"), std::string::npos);
+    EXPECT_EQ(env.find("ZPTEST_SECRET_"), std::string::npos);
+
+    const std::vector<std::string> child = UrlOpener::childEnvironment();
+    EXPECT_TRUE(std::none_of(child.begin(), child.end(),
+                             [](const std::string& e) { return e.rfind("ZPTEST_SECRET_", 0) == 0; }));
 }
 
 }  // namespace

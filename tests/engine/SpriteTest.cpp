@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "app/Director.h"
 #include "base/Log.h"
@@ -119,6 +121,47 @@ TEST_F(SpriteTest, UnloadableFilesGiveNoTextureAndOneLogLine) {
         EXPECT_EQ(Sprite::create(c.name), nullptr);
     }
     EXPECT_EQ(TextureCache::getInstance()->textureCount(), 0u);
+}
+
+TEST_F(SpriteTest, PicturesOverTheSizeCapsAreRefusedBeforeDecoding) {
+    // A header claiming 60000 x 60000 pixels (14 GB decoded), with no pixels behind it.
+    auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    const std::string header = std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(60000) + be32(60000) +
+                               std::string("\x08\x06\0\0\0", 5) + be32(0);
+    writeText(root() + "huge.png", header);
+    log::clearCaptured();
+    EXPECT_EQ(Texture2D::create(root() + "huge.png"), nullptr);
+    EXPECT_EQ(loggedLinesContaining("60000 x 60000"), 1u);
+
+    // Real pictures just over a cap: a side, then the total.
+    ASSERT_TRUE(testsupport::writeFixturePng(root() + "wide.png", Texture2D::kMaxSide + 1, 1));
+    EXPECT_EQ(Texture2D::create(root() + "wide.png"), nullptr);
+    EXPECT_FALSE(Texture2D::withinCaps(Texture2D::kMaxSide, Texture2D::kMaxSide));
+    EXPECT_TRUE(Texture2D::withinCaps(Texture2D::kMaxSide, 1));
+    EXPECT_TRUE(Texture2D::withinCaps(4096, 4096));
+
+    // The other formats the decoder takes are checked by their headers too.
+    const std::string jpeg = std::string("\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20) +
+                             std::string("\xff\xc0\0\x11\x08\xea\x60\xea\x60\x03", 10);
+    std::string bmp = "BM" + std::string(16, '\0');
+    bmp += std::string("\x60\xea\0\0\x60\xea\0\0", 8) + std::string(28, '\0');
+    const std::string gif = std::string("GIF89a\xff\xff\xff\xff", 10) + std::string(6, '\0');
+    for (const auto& [name, bytes] : {std::pair{"huge.jpg", jpeg}, std::pair{"huge.bmp", bmp}, std::pair{"huge.gif", gif}}) {
+        writeText(root() + name, bytes);
+        log::clearCaptured();
+        EXPECT_EQ(Texture2D::create(root() + name), nullptr) << name;
+        EXPECT_EQ(loggedLinesContaining("claims"), 1u) << name;
+    }
+
+    // A picture swapped for a huge one after it was sized is not decoded either.
+    ASSERT_TRUE(testsupport::writeFixturePng(root() + "swap.png", 4, 4));
+    RefPtr<Texture2D> tex = Texture2D::create(root() + "swap.png");
+    ASSERT_TRUE(tex);
+    writeText(root() + "swap.png", header);
+    EXPECT_TRUE(tex->getPixelsRGBA().empty());
 }
 
 // ---------------------------------------------------------------- TextureCache

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -68,6 +69,35 @@ TEST(TourParse, RefusesWhatItCannotPlayAndSaysWhere) {
         EXPECT_EQ(error.rfind("line 3: ", 0), 0u) << line << " -> " << error;
         EXPECT_TRUE(tour.steps.empty()) << line;
     }
+}
+
+TEST(TourParse, RefusesNumbersOutOfRange) {
+    // Each would overflow a frame count, or turn into infinity as a float coordinate.
+    const char* bad[] = {
+        "frames 1e19", "frames 99999999999999999999", "frames 10000001", "wait 1e300", "wait 86401",
+        "wait inf",    "tap 1e39 5",                  "tap 5 -1e39",     "tap 1 2 1e300", "drag 0 0 1e39 0",
+        "drag 0 0 1 1 1e300", "tap 100001 0",
+    };
+    for (const char* line : bad) {
+        Tour tour;
+        std::string error;
+        EXPECT_FALSE(parseTour(std::string(line) + "\n", tour, error)) << line;
+        EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << line << " -> " << error;
+    }
+    Tour tour;
+    std::string error;
+    ASSERT_TRUE(parseTour("frames 10000000\nwait 86400\ntap -100000 100000 86400\n", tour, error)) << error;
+    EXPECT_EQ(tour.steps[0].frames, 10000000);
+    EXPECT_EQ(framesFor(1e300, 1.f / 60.f), kMaxTourFrames * 1000);
+}
+
+TEST(TourParse, AnUnknownCommandIsQuotedWithoutItsControlBytes) {
+    Tour tour;
+    std::string error;
+    EXPECT_FALSE(parseTour("jump\x1b[2J\x07\xff-x 1\n", tour, error));
+    EXPECT_EQ(error, "line 1: unknown command 'jump\\x1b[2J\\x07\\xff-x'");
+    EXPECT_EQ(printableText(std::string(100, 'a'), 4), "aaaa...");
+    EXPECT_EQ(printableText("back\\slash"), "back\\x5cslash");
 }
 
 TEST(TourParse, TheRepositorysTourParsesAndTakesAScreenshot) {
@@ -160,6 +190,28 @@ TEST(TourPlay, AScreenshotThatCannotBeWrittenFailsTheTour) {
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("line 2"), std::string::npos) << r.error;
     EXPECT_EQ(driver.frames, 0);
+}
+
+TEST(TourPlay, AnUnwritableShotsFolderFailsBeforeTheFirstStep) {
+    testsupport::TempDir dir;
+    // A file where the folder should be: it can't be made, whoever runs the test.
+    const std::string blocked = dir.path + "file";
+    { std::FILE* f = std::fopen(blocked.c_str(), "wb"); ASSERT_NE(f, nullptr); std::fclose(f); }
+    for (const std::string& shots : {blocked, blocked + "/below"}) {
+        RecordingDriver driver;
+        TourResult r = playTour(parsed("frames 5\nshot a\n"), driver, shots, 1.f / 60.f);
+        EXPECT_FALSE(r.ok) << shots;
+        EXPECT_NE(r.error.find("screenshot folder"), std::string::npos) << r.error;
+        EXPECT_EQ(driver.frames, 0);
+        std::string error;
+        EXPECT_FALSE(prepareShotsDir(shots, error));
+    }
+    std::string error;
+    EXPECT_TRUE(prepareShotsDir(dir.path + "new/deeper", error)) << error;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path + "new/deeper"));
+    // A tour without shots needs no folder at all.
+    RecordingDriver driver;
+    EXPECT_TRUE(playTour(parsed("frames 1\n"), driver, blocked, 1.f / 60.f).ok);
 }
 
 TEST(TourPlay, StopsQuietlyWhenTheGameEnds) {

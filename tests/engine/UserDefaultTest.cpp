@@ -214,50 +214,119 @@ TEST_F(UserDefaultTest, HostileKeysAreStoredLiterally) {
     for (const std::string& key : keys) EXPECT_TRUE(ud().hasKey(key.c_str())) << key;
 }
 
-TEST_F(UserDefaultTest, BrokenStorageFallsBackToMemory) {
+TEST_F(UserDefaultTest, AnUnusablePathFallsBackToMemory) {
+    // A folder in the way is not a damaged store: nothing is moved, nothing persists.
+    fs::create_directories(_dir + "UserDefault.sqlite/x");
+    EXPECT_TRUE(ud().isInMemory());
+    EXPECT_TRUE(loggedError());
+    ud().setIntegerForKey("still", 7);
+    EXPECT_EQ(ud().getIntegerForKey("still"), 7);
+    UserDefault::destroyInstance();
+    EXPECT_TRUE(fs::is_directory(_dir + "UserDefault.sqlite/x"));
+    EXPECT_FALSE(fs::exists(UserDefault::getDamagedFilePath(1)));
+}
+
+// Fills the store with numbered keys, then closes it so everything is in the main file.
+void fillStore(int keys) {
+    for (int i = 0; i < keys; ++i)
+        UserDefault::getInstance()->setStringForKey(("k" + std::to_string(i)).c_str(), std::string(300, 'v'));
+    UserDefault::getInstance()->setIntegerForKey("UserXP", 41);
+    UserDefault::destroyInstance();
+}
+
+void overwrite(const std::string& path, std::streamoff at, std::size_t bytes, char with) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(at);
+    f << std::string(bytes, with);
+}
+
+TEST_F(UserDefaultTest, ADamagedStoreIsSetAsideAndSavingGoesOn) {
     struct Case {
         const char* name;
-        void (*breakIt)(const std::string& dir);
+        void (*breakIt)(const std::string& path);
     };
     const Case cases[] = {
         {"garbage file",
-         [](const std::string& dir) {
-             std::ofstream(dir + "UserDefault.sqlite", std::ios::binary) << std::string(8192, '\x5a');
-         }},
-        {"damaged database",
-         [](const std::string& dir) {
-             {
-                 UserDefault::getInstance();
-                 for (int i = 0; i < 200; ++i)
-                     UserDefault::getInstance()->setStringForKey(("k" + std::to_string(i)).c_str(),
-                                                                 std::string(300, 'v'));
-                 UserDefault::destroyInstance();
-             }
+         [](const std::string& path) { std::ofstream(path, std::ios::binary) << std::string(8192, '\x5a'); }},
+        {"pages overwritten",
+         [](const std::string& path) {
+             fillStore(200);
              // Keep the header, smash the pages after it.
-             std::fstream f(dir + "UserDefault.sqlite", std::ios::in | std::ios::out | std::ios::binary);
-             f.seekp(4096);
-             f << std::string(16384, '\x01');
+             overwrite(path, 4096, 16384, '\x01');
          }},
-        {"folder in the way",
-         [](const std::string& dir) { fs::create_directories(dir + "UserDefault.sqlite/x"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UserDefault::destroyInstance();
         fs::remove_all(_dir);
         fs::create_directories(_dir);
-        c.breakIt(_dir);
-        const std::string before = FileUtils::getInstance().getStringFromFile(_dir + "UserDefault.sqlite");
+        const std::string path = UserDefault::getFilePath();
+        c.breakIt(path);
+        const std::string before = FileUtils::getInstance().getStringFromFile(path);
         engine::log::clearCaptured();
 
-        EXPECT_TRUE(ud().isInMemory());
+        // This run: a fresh file, saved to.
+        EXPECT_FALSE(ud().isInMemory());
         EXPECT_TRUE(loggedError());
-        ud().setIntegerForKey("still", 7);
-        EXPECT_EQ(ud().getIntegerForKey("still"), 7);
+        ud().setIntegerForKey("after", 7);
         UserDefault::destroyInstance();
-        // The user's file is left for recovery, untouched.
-        EXPECT_EQ(FileUtils::getInstance().getStringFromFile(_dir + "UserDefault.sqlite"), before);
+        // The user's file is kept for recovery, untouched, under a name that says so.
+        EXPECT_EQ(FileUtils::getInstance().getStringFromFile(UserDefault::getDamagedFilePath(1)), before);
+
+        // The next run reads what this one saved, and finds nothing to set aside.
+        engine::log::clearCaptured();
+        EXPECT_FALSE(ud().isInMemory());
+        EXPECT_EQ(ud().getIntegerForKey("after"), 7);
+        EXPECT_FALSE(loggedError());
+        ud().setIntegerForKey("again", 8);
+        UserDefault::destroyInstance();
+        EXPECT_EQ(ud().getIntegerForKey("again"), 8);
+        EXPECT_FALSE(fs::exists(UserDefault::getDamagedFilePath(2)));
     }
+}
+
+TEST_F(UserDefaultTest, WhatCanStillBeReadOfADamagedStoreIsKept) {
+    fillStore(200);
+    const std::string path = UserDefault::getFilePath();
+    // Smash the key index: the rows themselves stay readable, the check fails.
+    int indexPage = 0;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE type = 'index'", -1, &stmt, nullptr);
+        if (sqlite3_step(stmt) == SQLITE_ROW) indexPage = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    }
+    ASSERT_GT(indexPage, 1);
+    overwrite(path, static_cast<std::streamoff>(indexPage - 1) * 4096, 4096, '\x01');
+
+    EXPECT_FALSE(ud().isInMemory());
+    EXPECT_TRUE(fs::exists(UserDefault::getDamagedFilePath(1)));
+    EXPECT_EQ(ud().getIntegerForKey("UserXP"), 41);
+    for (int i = 0; i < 200; i += 37) EXPECT_EQ(ud().getStringForKey(("k" + std::to_string(i)).c_str()), std::string(300, 'v')) << i;
+    // The salvaged keys are in the fresh file, not only in this session.
+    UserDefault::destroyInstance();
+    EXPECT_EQ(ud().getIntegerForKey("UserXP"), 41);
+    EXPECT_TRUE(ud().hasKey("k199"));
+}
+
+TEST_F(UserDefaultTest, OnlyTheLastTwoDamagedStoresAreKept) {
+    const std::string path = UserDefault::getFilePath();
+    for (char fill : {'a', 'b', 'c'}) {
+        UserDefault::destroyInstance();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(8192, fill);
+        EXPECT_FALSE(ud().isInMemory()) << fill;
+    }
+    UserDefault::destroyInstance();
+    const auto& files = FileUtils::getInstance();
+    EXPECT_EQ(files.getStringFromFile(UserDefault::getDamagedFilePath(1)), std::string(8192, 'c'));
+    EXPECT_EQ(files.getStringFromFile(UserDefault::getDamagedFilePath(2)), std::string(8192, 'b'));
+    EXPECT_FALSE(fs::exists(UserDefault::getDamagedFilePath(3)));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(_dir)) ++entries;
+    EXPECT_LE(entries, 5) << "store, its journal files and two set aside";
 }
 
 // Child: writes numbered keys forever, reporting each write after its set call returned.

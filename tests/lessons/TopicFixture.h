@@ -51,8 +51,16 @@ inline std::vector<testsupport::FixtureFrame> topicFrames(int itemSize) {
 class TopicFixture : public LessonFixture {
 protected:
     explicit TopicFixture(float width = 1366.f, int itemSize = 0) : LessonFixture(width) {
-        h->addPack("Topics", topicFrames(itemSize));
-        RuvelRes::loadTexturePack("Topics");
+        // In packs of a few dozen frames: one sheet of them all at 600 square would be
+        // larger than a texture may be.
+        const std::vector<testsupport::FixtureFrame> frames = topicFrames(itemSize);
+        constexpr std::size_t kPerPack = 40;
+        for (std::size_t first = 0; first < frames.size(); first += kPerPack) {
+            const std::string name = "Topics" + std::to_string(first / kPerPack);
+            const auto end = frames.begin() + static_cast<std::ptrdiff_t>(std::min(frames.size(), first + kPerPack));
+            h->addPack(name, std::vector<testsupport::FixtureFrame>(frames.begin() + static_cast<std::ptrdiff_t>(first), end));
+            RuvelRes::loadTexturePack(name);
+        }
         auto voices = [this](const char* base, int count) {
             for (int k = 1; k <= count; ++k) h->addSound(std::string("sfx/voices_id/") + base + std::to_string(k));
         };

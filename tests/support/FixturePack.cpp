@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,11 +82,33 @@ std::string writeFixturePack(const std::string& assetRoot, const std::string& pa
     const std::string base = withSlash(assetRoot) + "tpack/" + packName;
     const std::string sheetName = fs::path(base + ".png").filename().string();
 
-    int sheetW = kPadding, sheetH = 1;
+    // Shelves of frames in a sheet about as wide as high, as real packs are, so a pack
+    // of many frames stays within the sides a texture may have.
+    double area = 0.0;
+    int widest = 1;
     for (const FixtureFrame& f : frames) {
-        if (f.width <= 0 || f.height <= 0) return "";
-        sheetW += f.width + kPadding;
-        sheetH = std::max(sheetH, f.height + 2 * kPadding);
+        area += static_cast<double>(f.width + kPadding) * (f.height + kPadding);
+        widest = std::max(widest, f.width + 2 * kPadding);
+    }
+    const int kSheetWidth = std::max(widest, std::min(8192, static_cast<int>(std::ceil(std::sqrt(area * 1.25)))));
+    std::vector<SDL_Point> at(frames.size());
+    int sheetW = 1, sheetH = 1;
+    {
+        int x = kPadding, y = kPadding, shelf = 0;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const FixtureFrame& f = frames[i];
+            if (f.width <= 0 || f.height <= 0) return "";
+            if (x > kPadding && x + f.width + kPadding > kSheetWidth) {
+                x = kPadding;
+                y += shelf + kPadding;
+                shelf = 0;
+            }
+            at[i] = SDL_Point{x, y};
+            x += f.width + kPadding;
+            shelf = std::max(shelf, f.height);
+            sheetW = std::max(sheetW, x);
+            sheetH = std::max(sheetH, y + shelf + kPadding);
+        }
     }
     SDL_Surface* sheet = newSurface(sheetW, sheetH);
     if (!sheet) return "";
@@ -96,22 +119,21 @@ std::string writeFixturePack(const std::string& assetRoot, const std::string& pa
              "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
              "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
              "<plist version=\"1.0\">\n<dict>\n<key>frames</key>\n<dict>\n";
-    int x = kPadding;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const FixtureFrame& f = frames[i];
-        if (!fill(sheet, SDL_Rect{x, kPadding, f.width, f.height}, fixtureFrameColor(i))) {
+        const int x = at[i].x, y = at[i].y;
+        if (!fill(sheet, SDL_Rect{x, y, f.width, f.height}, fixtureFrameColor(i))) {
             SDL_FreeSurface(sheet);
             return "";
         }
         plist << "<key>" << xmlEscape(f.name) << "</key>\n<dict>\n"
-              << "<key>frame</key><string>{{" << x << ',' << kPadding << "},{" << f.width << ',' << f.height
+              << "<key>frame</key><string>{{" << x << ',' << y << "},{" << f.width << ',' << f.height
               << "}}</string>\n"
               << "<key>offset</key><string>{0,0}</string>\n"
               << "<key>rotated</key><false/>\n"
               << "<key>sourceColorRect</key><string>{{0,0},{" << f.width << ',' << f.height << "}}</string>\n"
               << "<key>sourceSize</key><string>{" << f.width << ',' << f.height << "}</string>\n"
               << "</dict>\n";
-        x += f.width + kPadding;
     }
     plist << "</dict>\n<key>metadata</key>\n<dict>\n"
           << "<key>format</key><integer>2</integer>\n"
