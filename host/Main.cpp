@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -16,6 +17,7 @@
 #include "platform/FileUtils.h"
 #include "platform/Runner.h"
 #include "platform/Tour.h"
+#include "storage/UserDefault.h"
 
 namespace fs = std::filesystem;
 
@@ -111,11 +113,18 @@ int main(int argc, char** argv) {
     engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setAppName("zorvanpelkaro");
     LinuxHost::install();
-    // The cross-promotion service's retry thread and downloads end before main returns,
-    // while the network library is still up.
-    struct StopCrossPromotion {
-        ~StopCrossPromotion() { RuvelInternalAds::shutdown(); }
-    } stopCrossPromotion;
+    // However the run ends (the goodbye scene, the window's close button, the desktop's
+    // quit), the cross-promotion service's retry thread and downloads end before main
+    // returns, while the network library is still up, and then the store is closed.
+    struct EndOfRun {
+        std::string throwawayFolder;
+        ~EndOfRun() {
+            RuvelInternalAds::shutdown();
+            engine::UserDefault::destroyInstance();
+            std::error_code ec;
+            if (!throwawayFolder.empty()) fs::remove_all(throwawayFolder, ec);
+        }
+    } endOfRun;
     const fs::path exeDir = executableDir();
     std::error_code ec;
     if (fs::is_directory(exeDir / ".." / "Resources", ec))
@@ -139,6 +148,14 @@ int main(int argc, char** argv) {
         int rc = engine::platform::runDesktop(desktop, opened);
         if (opened) return rc;
         std::printf("ZorvanPelkaro: no window could be opened on this display; running the tour headless\n");
+    }
+
+    // A tour starts from a fresh store of its own (the first launch, with its first-use
+    // dialog) whatever earlier runs stored, and leaves the player's store alone.
+    std::string folder = (fs::temp_directory_path(ec) / "zorvanpelkaro-tour-XXXXXX").string();
+    if (!ec && ::mkdtemp(folder.data())) {
+        endOfRun.throwawayFolder = folder;
+        files.setWritablePath(folder);
     }
 
     engine::platform::Tour tour;

@@ -16,6 +16,7 @@
 #include "sprites/Animation.h"
 
 namespace engine {
+class LayerColor;
 class Menu;
 class MenuItemSprite;
 class Scene;
@@ -66,6 +67,14 @@ public:
     void sTitleSub();
     void aniTitleFinish();
 
+    // The first-use information (1), the request to rate (2) or to share (3) the game,
+    // sliding down over the dimmed menu, which stays frozen until a button is tapped.
+    enum Dialog { kDialogInfo = 1, kDialogReview = 2, kDialogShare = 3 };
+    void showDialog(int type);
+    // The exit ad's close button; also fired by hideExitAds, when it finds the ad already
+    // going and does nothing.
+    void exitAdsCloseCallback(engine::Ref* sender);
+
     // Plain references into the layer's own tree.
     // Its enabled state also gates the scenery taps.
     engine::Menu* buttonMenu = nullptr;
@@ -109,6 +118,16 @@ private:
     void leave(int target);
     void startWhalePatrol();
     void tapStarShip();
+    // Shows the dialog the usage count and the review and share flags call for, or opens.
+    void chooseDialog(int usage);
+    // The back key's way while no exit ad shows: the exit ad or the exit confirmation.
+    void exitPath();
+    // Back from the exit ad: the side bar again, and the menu live 0.5 s later.
+    void leaveExitAds();
+    // A dialog button: `then` 1 opens the rating page, 2 shares the game; `flag`, when
+    // given, is stored true.
+    void dialogButtonTapped(engine::Ref* sender, engine::LayerColor* dim, const char* label, int then,
+                            const char* flag);
     // Gone past the menu's screen area: the star ship's point while it waits.
     static engine::Vec2 starShipAway() { return {-100.f, 150.f}; }
 };

@@ -59,8 +59,11 @@ TEST_F(AssetWalkTest, EveryAssetTheTourReachesIsInThePack) {
         if (call.method == "logScreen" && !call.args.empty()) screens.push_back(host::describe(call.args[0]));
     const std::string all = ::testing::PrintToString(screens);
     for (const char* screen : {"SceneSplash", "SceneLoadingNew", "SceneMenu", "ScenePromo", "SceneMap",
-                               "Scene1RukunIslam1", "Scene1RukunIslam2"})
+                               "Scene1RukunIslam1", "Scene1RukunIslam2", "SceneExit", "SceneBye"})
         EXPECT_NE(all.find(screen), std::string::npos) << screen << " not reached: " << all;
+    // The tour ends on the way out: the goodbye ends the game.
+    EXPECT_TRUE(Director::getInstance()->hasEnded());
+    EXPECT_EQ(screens.back(), "\"SceneBye\"");
 }
 
 }  // namespace
