@@ -57,6 +57,14 @@ inline const std::vector<FixtureFrame> kMenuFrames = {
     {"SceneMenu/ButtonBelajar.png", 240, 120}, {"ButtonPlay1.png", 240, 120}, {"ButtonPlay2.png", 240, 120},
     {"ButtonSetting1.png", 80, 80},  {"ButtonSetting2.png", 80, 80},  {"ButtonMore1.png", 100, 100},
     {"ButtonMore2.png", 100, 100},
+    // The dialogs and the exit ad's panel.
+    {"PanelDialog.png", 880, 520}, {"DialogReviewdanShare/IconTupo.png", 200, 240},
+    {"DialogInfoAwal/TitleHaloAyahBunda.png", 600, 70}, {"DialogInfoAwal/TextInfoAwal.png", 700, 200},
+    {"DialogInfoAwal/TextInfoAwalB.png", 700, 50}, {"DialogInfoAwal/ButtonYaSayaMengerti.png", 300, 60},
+    {"DialogReviewdanShare/TitleReview.png", 560, 70}, {"DialogReviewdanShare/TeksReview.png", 380, 180},
+    {"DialogReviewdanShare/TitleBagikan.png", 560, 70}, {"DialogReviewdanShare/TeksBagikan.png", 380, 180},
+    {"DialogReviewdanShare/ButtonBagikan.png", 240, 70}, {"ButtonNantiSaja1.png", 210, 70},
+    {"ButtonReview1.png", 210, 70},
 };
 
 class MenuFixture : public GameTest {
@@ -79,6 +87,8 @@ protected:
         RuvelRes::loadTexturePack("Menu");
         writeSkeleton("spine/AdsBintang", 160, {"AdsBintang"});
         writeSkeleton("internal/data/ScenePromo/ButtonPromo", 100, {"Idle_ID", "Idle_EN", "Klik"});
+        h->addPicture("internal/ButtonExit.png", 220, 80);
+        h->addPicture("internal/ButtonInstall.png", 220, 80);
         for (const char* s : {"sfx/touch", "sfx/star", "sfx/voices_id/title", "sfx/voices_id/title_sub1",
                               "sfx/voices_id/title_sub2", "sfx/voices_id/title_sub3"})
             h->addSound(s);
@@ -140,6 +150,15 @@ protected:
         return n;
     }
     void runUntilTime(double t) { h->seconds(t - h->now()); }
+    // Runs until the running scene's screen is of this class; true when it came in time.
+    bool reaches(const std::string& description, double seconds) {
+        return h->runUntil(
+            [&] {
+                Node* l = h->layer();
+                return l && l->getDescription() == description;
+            },
+            seconds);
+    }
 
     SceneMenu* menu = nullptr;
 };
