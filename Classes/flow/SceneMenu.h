@@ -5,7 +5,12 @@
 // while a triggered ad is ready, and the promotion figure that opens the promotion page.
 //
 // Its scenery reacts to taps in the touch-began handler, each figure guarded by a flag
-// of its own; the promotion figure reacts where a touch ends.
+// of its own; the promotion figure reacts where a touch ends, and only on the open menu.
+//
+// Set-up ends with the launch count's choice of a dialog (first-use information, rating,
+// sharing) that holds the menu until it is answered. The back key is the way out of the
+// game: it takes turns between the cross-promotion exit ad, while its picture is there,
+// and the exit confirmation.
 
 #include <string>
 
