@@ -13,6 +13,7 @@
 
 #include "LinuxHost.h"
 #include "ads/RuvelInternalAds.h"
+#include "base/Director.h"
 #include "platform/DesktopRunner.h"
 #include "platform/FileUtils.h"
 #include "platform/Runner.h"
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
     int rc = engine::platform::runTour(desktop, tour, shotsDir, result);
     if (!result.ok) std::fprintf(stderr, "ZorvanPelkaro: tour failed: %s\n", result.error.c_str());
     if (result.endedEarly) std::printf("ZorvanPelkaro: the game ended before the tour did\n");
+    if (engine::Director::getInstance()->hasEnded()) std::printf("ZorvanPelkaro: the game ended itself\n");
     std::printf("ZorvanPelkaro: %zu screenshot%s after %ld frames in %s\n", result.shots.size(),
                 result.shots.size() == 1 ? "" : "s", result.frames, shotsDir.c_str());
     return rc;
