@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -14,9 +15,11 @@
 #include "LinuxHost.h"
 #include "ads/RuvelInternalAds.h"
 #include "app/DesktopRunner.h"
+#include "app/Director.h"
 #include "app/Runner.h"
 #include "app/Tour.h"
 #include "base/FileUtils.h"
+#include "storage/UserDefault.h"
 
 namespace fs = std::filesystem;
 
@@ -102,11 +105,18 @@ int main(int argc, char** argv) {
     engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setAppName("zorvanpelkaro");
     LinuxHost::install();
-    // The cross-promotion service's retry thread and downloads end before main returns,
-    // while the network library is still up.
-    struct StopCrossPromotion {
-        ~StopCrossPromotion() { RuvelInternalAds::shutdown(); }
-    } stopCrossPromotion;
+    // However the run ends (the goodbye scene, the window's close button, the desktop's
+    // quit), the cross-promotion service's retry thread and downloads end before main
+    // returns, while the network library is still up, and then the store is closed.
+    struct EndOfRun {
+        std::string throwawayFolder;
+        ~EndOfRun() {
+            RuvelInternalAds::shutdown();
+            engine::UserDefault::destroyInstance();
+            std::error_code ec;
+            if (!throwawayFolder.empty()) fs::remove_all(throwawayFolder, ec);
+        }
+    } endOfRun;
     const fs::path exeDir = executableDir();
     if (fs::is_directory(exeDir / ".." / "Resources", ec))
         files.setAssetRoot(fs::weakly_canonical(exeDir / ".." / "Resources", ec).string() + "/");
@@ -129,6 +139,14 @@ int main(int argc, char** argv) {
         int rc = engine::platform::runDesktop(desktop, opened);
         if (opened) return rc;
         std::printf("ZorvanPelkaro: no window could be opened on this display; running the tour headless\n");
+    }
+
+    // A tour starts from a fresh store of its own (the first launch, with its first-use
+    // dialog) whatever earlier runs stored, and leaves the player's store alone.
+    std::string folder = (fs::temp_directory_path(ec) / "zorvanpelkaro-tour-XXXXXX").string();
+    if (!ec && ::mkdtemp(folder.data())) {
+        endOfRun.throwawayFolder = folder;
+        files.setWritablePath(folder);
     }
 
     engine::platform::Tour tour;
@@ -162,6 +180,7 @@ int main(int argc, char** argv) {
     int rc = engine::platform::runTour(desktop, tour, shotsDir, result);
     if (!result.ok) std::fprintf(stderr, "ZorvanPelkaro: tour failed: %s\n", result.error.c_str());
     if (result.endedEarly) std::printf("ZorvanPelkaro: the game ended before the tour did\n");
+    if (engine::Director::getInstance()->hasEnded()) std::printf("ZorvanPelkaro: the game ended itself\n");
     std::printf("ZorvanPelkaro: %zu screenshot%s after %ld frames in %s\n", result.shots.size(),
                 result.shots.size() == 1 ? "" : "s", result.frames, shotsDir.c_str());
     return rc;

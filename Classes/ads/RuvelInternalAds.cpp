@@ -5,12 +5,14 @@
 #include <set>
 
 #include "ads/AdsListParser.h"
+#include "ads/ExitAdsPanel.h"
 #include "ads/SideAdsBar.h"
 #include "app/Director.h"
 #include "base/FileUtils.h"
 #include "core/AppSettings.h"
 #include "core/GlobalVar.h"
 #include "core/RuvelDebugger.h"
+#include "core/RuvelRes.h"
 #include "net/HttpClient.h"
 #include "scene/Scheduler.h"
 #include "sprites/Sprite.h"
@@ -385,3 +387,21 @@ void RuvelInternalAds::addSideAds(Layer* layer, const Vec2& /*position*/, int z,
 }
 
 void RuvelInternalAds::setSideAdsVisible(Layer* layer, bool visible) { SideAdsBar::setVisible(layer, visible); }
+
+// ---------------------------------------------------------------------------------------
+// The exit ad
+
+bool RuvelInternalAds::isShowingExitAds = false;
+bool RuvelInternalAds::shouldShowExitAds = true;
+
+bool RuvelInternalAds::showExitAds(Layer* layer, const std::function<void(Ref*)>& close, Sprite* panel,
+                                   const std::string& closePicture) {
+    return ExitAdsPanel::show(layer, close, panel, closePicture);
+}
+
+bool RuvelInternalAds::showExitAds(Layer* layer, const std::function<void(Ref*)>& close,
+                                   const std::string& panelPicture, const std::string& closePicture) {
+    return ExitAdsPanel::show(layer, close, RuvelRes::createSprite(panelPicture), closePicture);
+}
+
+void RuvelInternalAds::hideExitAds(Layer* layer) { ExitAdsPanel::hide(layer); }

@@ -32,6 +32,7 @@
 
 namespace engine {
 class Layer;
+class Ref;
 class Sprite;
 }  // namespace engine
 
@@ -120,6 +121,21 @@ public:
     // 2 a row along the bottom); `position` is not used.
     static void addSideAds(engine::Layer* layer, const engine::Vec2& position, int z, int style);
     static void setSideAdsVisible(engine::Layer* layer, bool visible);
+
+    // ---- the exit ad ----
+    // The exit ad is on screen (set by showExitAds, cleared by hideExitAds).
+    static bool isShowingExitAds;
+    // The next back key of the menu may show the exit ad (cleared by showExitAds; the menu
+    // sets it again when it takes the exit confirmation instead). Both outlive the menu.
+    static bool shouldShowExitAds;
+    // Builds the exit ad on `layer`; `close` is its close button's callback. False, with
+    // both flags unchanged and nothing built, when the ad's picture cannot be shown.
+    static bool showExitAds(engine::Layer* layer, const std::function<void(engine::Ref*)>& close,
+                            engine::Sprite* panel, const std::string& closePicture);
+    static bool showExitAds(engine::Layer* layer, const std::function<void(engine::Ref*)>& close,
+                            const std::string& panelPicture, const std::string& closePicture);
+    // Clears isShowingExitAds, fires the close button and slides the ad away.
+    static void hideExitAds(engine::Layer* layer);
 
     // The cache folder: the writable path + "internal/".
     static std::string cacheFolderPath();

@@ -1,5 +1,6 @@
 #include "flow/SceneMenu.h"
 
+#include "ads/ExitAdsPanel.h"
 #include "ads/RuvelAds.h"
 #include "ads/RuvelInternalAds.h"
 #include "app/Director.h"
@@ -12,6 +13,7 @@
 #include "core/RuvelDB.h"
 #include "core/RuvelDebugger.h"
 #include "core/RuvelRes.h"
+#include "flow/SceneExit.h"
 #include "flow/SceneMap.h"
 #include "flow/ScenePromo.h"
 #include "flow/ScreenScene.h"
@@ -19,6 +21,7 @@
 #include "scene/ActionEase.h"
 #include "scene/ActionInstant.h"
 #include "scene/ActionInterval.h"
+#include "scene/LayerColor.h"
 #include "scene/Scene.h"
 #include "scene/Touch.h"
 #include "scene/Transition.h"
@@ -39,6 +42,73 @@ const char* const kCheckAds = "checkAds";
 constexpr float kFirstCheckInterval = 1.f;
 constexpr float kLaterCheckInterval = 10.f;
 constexpr float kPromoFade = 0.15f;
+constexpr float kClosingFade = 0.5f;
+// The exit ad comes and goes; the menu takes input again this long after.
+constexpr float kExitAdsSettle = 0.5f;
+const char* const kExitAdsPanel = "PanelDialog.png";
+const char* const kExitAdsClose = "SceneMore/ButtonClose1.png";
+
+// ---- the dialogs ----
+constexpr float kDialogDrop = 768.f;
+constexpr float kDialogDropTime = 0.65f;
+constexpr float kDialogLiftTime = 0.75f;
+constexpr float kDialogButtonDx = 150.f;
+constexpr uint8_t kDimOpacity = 130;
+constexpr float kDimInTime = 0.25f;
+constexpr float kDimOutTime = 0.3f;
+const char* const kDialogPanel = "PanelDialog.png";
+const char* const kDialogIcon = "DialogReviewdanShare/IconTupo.png";
+
+struct DialogPicture {
+    const char* name;
+    Vec2 offset;  // from the panel's centre
+};
+
+struct DialogButton {
+    const char* picture;  // null: no such button
+    const char* label;    // its analytics label
+    enum class Then { Nothing, Rate, Share } then;
+    const char* flag;  // stored true once tapped; null for none
+};
+
+struct DialogContent {
+    bool icon;
+    std::vector<DialogPicture> pictures;
+    float d;  // how far below the panel's centre the buttons stand
+    DialogButton left;
+    DialogButton right;
+};
+
+const DialogContent* dialogContent(int type) {
+    using Then = DialogButton::Then;
+    static const DialogContent kInfo{false,
+                                     {{"DialogInfoAwal/TitleHaloAyahBunda.png", {0.f, 200.f}},
+                                      {"DialogInfoAwal/TextInfoAwal.png", {0.f, 40.f}},
+                                      {"DialogInfoAwal/TextInfoAwalB.png", {0.f, -193.f}}},
+                                     130.f,
+                                     {"DialogInfoAwal/ButtonYaSayaMengerti.png", "Mengerti - Dialog Awal", Then::Nothing,
+                                      nullptr},
+                                     {nullptr, nullptr, Then::Nothing, nullptr}};
+    static const DialogContent kReview{true,
+                                       {{"DialogReviewdanShare/TitleReview.png", {0.f, 155.f}},
+                                        {"DialogReviewdanShare/TeksReview.png", {120.f, 0.f}}},
+                                       160.f,
+                                       {"ButtonNantiSaja1.png", "Nanti Saja - Dialog Review", Then::Nothing, nullptr},
+                                       {"ButtonReview1.png", "Review - Dialog Review", Then::Rate, "review"}};
+    static const DialogContent kShare{true,
+                                      {{"DialogReviewdanShare/TitleBagikan.png", {0.f, 155.f}},
+                                       {"DialogReviewdanShare/TeksBagikan.png", {120.f, 0.f}}},
+                                      160.f,
+                                      {"ButtonNantiSaja1.png", "Nanti Saja - Dialog Share", Then::Nothing, nullptr},
+                                      {"DialogReviewdanShare/ButtonBagikan.png", "Share - Dialog Share", Then::Share,
+                                       "share"}};
+    switch (type) {
+        case SceneMenu::kDialogInfo: return &kInfo;
+        case SceneMenu::kDialogReview: return &kReview;
+        case SceneMenu::kDialogShare: return &kShare;
+        default: return nullptr;
+    }
+}
 
 // A missing picture leaves an empty sprite in its place, so the screen still builds.
 Sprite* picture(const std::string& name) {
@@ -194,9 +264,91 @@ bool SceneMenu::init() {
 
     log::engine("totalPenggunaan = %d", usage);
 
-    // The first-use, review and share dialogs choose here, from `usage`, whether to open.
-    playOpening();
+    chooseDialog(usage);
     return true;
+}
+
+// ---------------------------------------------------------------- the dialogs
+
+void SceneMenu::chooseDialog(int usage) {
+    UserDefault* store = UserDefault::getInstance();
+    if (usage == 1)
+        showDialog(kDialogInfo);
+    else if (usage % 5 != 0)
+        playOpening();
+    else if (!store->getBoolForKey("review", false))
+        showDialog(kDialogReview);
+    else if (!store->getBoolForKey("share", false))
+        showDialog(kDialogShare);
+    else
+        showDialog(kDialogInfo);
+}
+
+void SceneMenu::showDialog(int type) {
+    const DialogContent* content = dialogContent(type);
+    if (!content) return;
+    RuvelAudio::playMainTheme();
+
+    LayerColor* dim = LayerColor::create(Color4B(0, 0, 0, 255));
+    dim->setOpacity(0);
+    dim->runAction(FadeTo::create(kDimInTime, kDimOpacity));
+    addChild(dim, 9);
+
+    Sprite* panel = picture(kDialogPanel);
+    Sprite* icon = picture(kDialogIcon);
+    dialogLayer->addChild(panel, 10);
+    Menu* dialogMenu = Menu::create();
+    dialogMenu->setPosition(0.f, 0.f);
+    dialogLayer->addChild(dialogMenu, 10);
+    panel->setPosition(rel + 512.f, 384.f + kDialogDrop);
+    GlobalVar::addChildFromParent(icon, panel, -180.f, 0.f);
+    icon->setVisible(content->icon);
+    for (const DialogPicture& p : content->pictures)
+        GlobalVar::addChildFromParent(picture(p.name), panel, p.offset.x, p.offset.y);
+
+    // Each button holds the dim layer, so a late step never reaches a freed one.
+    RefPtr<LayerColor> dimHeld(dim);
+    auto makeButton = [&](const DialogButton& b, float dx) -> MenuItemSprite* {
+        if (!b.picture) return nullptr;
+        MenuItemSprite* button = RuvelRes::createButton(
+            b.picture, [this, dimHeld, b](Ref* sender) { dialogButtonTapped(sender, dimHeld.get(), b.label,
+                                                                             static_cast<int>(b.then), b.flag); },
+            0, 0);
+        button->setPosition(panel->getPositionX() + dx, panel->getPositionY() - content->d);
+        return button;
+    };
+    MenuItemSprite* left = makeButton(content->left, -kDialogButtonDx);
+    MenuItemSprite* right = makeButton(content->right, kDialogButtonDx);
+
+    auto drop = [] { return EaseBackOut::create(MoveBy::create(kDialogDropTime, Vec2(0.f, -kDialogDrop))); };
+    panel->runAction(drop());
+    for (MenuItemSprite* button : {left, right})
+        if (button) {
+            button->runAction(drop());
+            dialogMenu->addChild(button);
+        }
+}
+
+void SceneMenu::dialogButtonTapped(Ref* sender, LayerColor* dim, const char* label, int then, const char* flag) {
+    // One answer per dialog: the first tap shuts the dialog's menu, so a second one during
+    // the slide away counts, logs and opens nothing.
+    auto* item = dynamic_cast<Node*>(sender);
+    auto* dialogMenu = item ? dynamic_cast<Menu*>(item->getParent()) : nullptr;
+    if (!dialogMenu || !dialogMenu->isEnabled()) return;
+    dialogMenu->setEnabled(false);
+
+    UserDefault* store = UserDefault::getInstance();
+    store->setIntegerForKey("USAGE", store->getIntegerForKey("USAGE", 1) + 1);
+    RuvelAnalytics::logAction("Button", label);
+    if (then == static_cast<int>(DialogButton::Then::Rate)) GlobalVar::jniShowRate();
+    if (then == static_cast<int>(DialogButton::Then::Share)) GlobalVar::jniShareApp();
+    dialogLayer->runAction(Sequence::create(EaseBackIn::create(MoveBy::create(kDialogLiftTime, Vec2(0.f, kDialogDrop))),
+                                            CallFunc::create([this] { dialogLayer->removeAllChildren(); }),
+                                            CallFunc::create([this] { playOpening(); })));
+    if (dim) dim->runAction(Sequence::create(FadeOut::create(kDimOutTime), RemoveSelf::create()));
+    RuvelAudio::playEffect(kTouch);
+    // Stored whether or not the host could open the page.
+    if (flag) store->setBoolForKey(flag, true);
 }
 
 // ---------------------------------------------------------------- opening and closing
@@ -235,7 +387,7 @@ void SceneMenu::afterClosing() {
             break;
         case kToExit:
             director->setDepthTest(true);
-            // The exit confirmation's scene() goes here, through a 0.5 s fade.
+            director->replaceScene(TransitionFade::create(kClosingFade, SceneExit::scene()));
             break;
         case kToGameChooser:
             RuvelAds::showBanner();
@@ -268,13 +420,49 @@ void SceneMenu::ButtonMoreCallback(Ref*) {
 
 void SceneMenu::onKeyPressed(EventKeyboard::KeyCode code, Event*) {
     if (code != EventKeyboard::KeyCode::KEY_BACK || frozen) return;
-    // The exit ad's turn with the exit confirmation is chosen here once the exit path exists;
-    // until then the back key always asks for the exit confirmation.
     frozen = true;
-    RuvelInternalAds::setSideAdsVisible(this, false);
+    if (RuvelInternalAds::isShowingExitAds) {
+        leaveExitAds();
+    } else {
+        RuvelInternalAds::setSideAdsVisible(this, false);
+        exitPath();
+    }
+    RuvelAudio::playEffect(kTouch);
+}
+
+// The exit ad and the exit confirmation take turns while the ad's picture is there.
+void SceneMenu::exitPath() {
+    if (!RuvelInternalAds::shouldShowExitAds) {
+        RuvelInternalAds::shouldShowExitAds = true;
+    } else if (RuvelInternalAds::isAdLoaded(ExitAdsPanel::adId())) {
+        // Off while the ad shows: the buttons, and with them the scenery and the figure.
+        buttonMenu->setEnabled(false);
+        if (RuvelInternalAds::showExitAds(this, [this](Ref* sender) { exitAdsCloseCallback(sender); },
+                                          kExitAdsPanel, kExitAdsClose)) {
+            runAction(after(kExitAdsSettle, [this] { frozen = false; }));
+            return;
+        }
+        // The picture would not show after all: the confirmation, as without one.
+        buttonMenu->setEnabled(true);
+    }
     closingTarget = kToExit;
     playClosing();
+}
+
+void SceneMenu::leaveExitAds() {
+    RuvelInternalAds::setSideAdsVisible(this, true);
+    RuvelInternalAds::hideExitAds(this);
+    runAction(after(kExitAdsSettle, [this] {
+        unfreeze();
+        buttonMenu->setEnabled(true);
+    }));
+}
+
+void SceneMenu::exitAdsCloseCallback(Ref*) {
+    if (!RuvelInternalAds::isShowingExitAds) return;
     RuvelAudio::playEffect(kTouch);
+    frozen = true;
+    leaveExitAds();
 }
 
 void SceneMenu::onKeyReleased(EventKeyboard::KeyCode, Event*) {}
@@ -307,6 +495,8 @@ void SceneMenu::onTouchMoved(Touch*, Event*) {}
 void SceneMenu::onTouchEnded(Touch* touch, Event*) {
     const Vec2 p = touch->getLocation();
     RuvelLogVec2(p, true, true);
+    // Only the open menu: not under a dialog or the exit ad, nor once a way out has begun.
+    if (frozen || !buttonMenu->isEnabled()) return;
     if (!promoFigure || !promoFigure->isVisible() || !promoFigure->getBoundingBox().containsPoint(p)) return;
     // This way out bypasses the closing: shut the other ways out before the scene changes.
     frozen = true;

@@ -5,7 +5,12 @@
 // while a triggered ad is ready, and the promotion figure that opens the promotion page.
 //
 // Its scenery reacts to taps in the touch-began handler, each figure guarded by a flag
-// of its own; the promotion figure reacts where a touch ends.
+// of its own; the promotion figure reacts where a touch ends, and only on the open menu.
+//
+// Set-up ends with the launch count's choice of a dialog (first-use information, rating,
+// sharing) that holds the menu until it is answered. The back key is the way out of the
+// game: it takes turns between the cross-promotion exit ad, while its picture is there,
+// and the exit confirmation.
 
 #include <string>
 
@@ -16,6 +21,7 @@
 #include "sprites/Animation.h"
 
 namespace engine {
+class LayerColor;
 class Menu;
 class MenuItemSprite;
 class Scene;
@@ -66,6 +72,14 @@ public:
     void sTitleSub();
     void aniTitleFinish();
 
+    // The first-use information (1), the request to rate (2) or to share (3) the game,
+    // sliding down over the dimmed menu, which stays frozen until a button is tapped.
+    enum Dialog { kDialogInfo = 1, kDialogReview = 2, kDialogShare = 3 };
+    void showDialog(int type);
+    // The exit ad's close button; also fired by hideExitAds, when it finds the ad already
+    // going and does nothing.
+    void exitAdsCloseCallback(engine::Ref* sender);
+
     // Plain references into the layer's own tree.
     // Its enabled state also gates the scenery taps.
     engine::Menu* buttonMenu = nullptr;
@@ -109,6 +123,16 @@ private:
     void leave(int target);
     void startWhalePatrol();
     void tapStarShip();
+    // Shows the dialog the usage count and the review and share flags call for, or opens.
+    void chooseDialog(int usage);
+    // The back key's way while no exit ad shows: the exit ad or the exit confirmation.
+    void exitPath();
+    // Back from the exit ad: the side bar again, and the menu live 0.5 s later.
+    void leaveExitAds();
+    // A dialog button: `then` 1 opens the rating page, 2 shares the game; `flag`, when
+    // given, is stored true.
+    void dialogButtonTapped(engine::Ref* sender, engine::LayerColor* dim, const char* label, int then,
+                            const char* flag);
     // Gone past the menu's screen area: the star ship's point while it waits.
     static engine::Vec2 starShipAway() { return {-100.f, 150.f}; }
 };

@@ -64,6 +64,8 @@ protected:
         RuvelInternalAds::_titleEN.clear();
         RuvelInternalAds::_descriptionID.clear();
         RuvelInternalAds::_descriptionEN.clear();
+        RuvelInternalAds::isShowingExitAds = false;
+        RuvelInternalAds::shouldShowExitAds = true;
     }
 
     std::unique_ptr<testsupport::Harness> h;

@@ -73,6 +73,8 @@ const char* const kScreensReached[] = {
     "ScenePilihBermain",
     "Tebak Hari dalam Islam",
     "DialogResultBintang",
+    "SceneExit",
+    "SceneBye",
 };
 
 class AssetWalkTest : public GameTest {};
@@ -104,6 +106,9 @@ TEST_F(AssetWalkTest, EveryAssetTheTourReachesIsInThePack) {
     for (const std::string& s : screens) all += s + " ";
     for (const char* screen : kScreensReached)
         EXPECT_NE(all.find(screen), std::string::npos) << screen << " not reached: " << all;
+    // The tour ends on the way out: the goodbye ends the game.
+    EXPECT_TRUE(Director::getInstance()->hasEnded());
+    EXPECT_EQ(screens.back(), "\"SceneBye\"");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "scene/Scene.h"
 #include "scene/Transition.h"
 #include "sprites/Sprite.h"
+#include "storage/UserDefault.h"
 #include "support/FixturePack.h"
 #include "support/TestHost.h"
 #include "ui/Menu.h"
@@ -121,6 +122,8 @@ protected:
         RuvelInternalAds::_packageName = kPackage;
         ::setenv("ZORVANPELKARO_CROSS_PROMO_URL", kPromoOrigin, 1);
         RuvelInternalAds::viewLogSender = [this](const std::string& url) { views.push_back(url); };
+        // A launch count at which the menu opens without a dialog.
+        h->store().setIntegerForKey("USAGE", 2);
         if (!assets) return;
         h->addPack("Map", mapFrames());
         RuvelRes::loadTexturePack("Map");

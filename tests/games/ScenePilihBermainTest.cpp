@@ -1,4 +1,5 @@
 #include "games/ScenePilihBermain.h"
+#include "storage/UserDefault.h"
 
 #include <gtest/gtest.h>
 
@@ -263,6 +264,8 @@ TEST_F(ChooserTest, AdTapOpensTheClickLinkEveryTimeAndTheChooserStays) {
 // ---------------------------------------------------------------- from the menu
 
 TEST_F(ChooserTest, MenuPlayButtonOpensTheChooserWithTheBanner) {
+    // A launch that brings no dialog, which would hold the menu's buttons.
+    h->store().setIntegerForKey("USAGE", 2);
     Director::getInstance()->runWithScene(SceneMenu::scene());
     h->frames(2);
     auto* menu = h->layerAs<SceneMenu>();
