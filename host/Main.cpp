@@ -74,6 +74,9 @@ bool parseSize(const char* text, int& w, int& h) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each line as it is written: piped, the run's own lines would otherwise come out after
+    // the whole log (which goes unbuffered to stderr).
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     engine::platform::DesktopOptions desktop;
     desktop.title = kTitle;
     long frames = -1;
