@@ -20,7 +20,7 @@ for preset in release asan tsan; do
   rc=0
   step "test-$preset" "$preset: testing" ctest --preset "$preset" || rc=$?
   # ctest's summary: how many passed, and the failed tests by name.
-  sed -n '/tests passed/,$p' "$log" | grep -v '^Errors while running CTest' | sed 's/^/  /'
+  sed -n '/tests passed/,$p' "$log" | grep -v -e '^Errors while running CTest' -e '^$' | sed 's/^/  /' || true
   [ "$rc" -eq 0 ] || exit "$rc"
 done
 echo "All suites passed."

@@ -27,11 +27,13 @@ for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+count="${#missing[@]} Debian package"
+[ ${#missing[@]} -eq 1 ] || count+="s"
 
 SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null 2>&1; then
-    echo "${#missing[@]} Debian packages are missing: ${missing[*]}"
+    echo "Missing: $count (${missing[*]})."
     echo "Installing them needs root, and sudo is not installed. Either run this once as root"
     echo "(su -, then cd here and run it again), or install sudo first (as root:"
     echo "apt-get install sudo && adduser $(id -un) sudo, then log in again)."
@@ -46,8 +48,7 @@ install_missing() {
 }
 if [ ${#SUDO[@]} -gt 0 ]; then
   # sudo may ask for the password: ask before the output goes to the log.
-  echo "Installing ${#missing[@]} Debian packages needs root; sudo may ask for your password."
+  echo "Installing $count needs root; sudo may ask for your password."
   sudo -v
 fi
-count="${#missing[@]} Debian package"; [ ${#missing[@]} -eq 1 ] || count+="s"
 step apt "Installing $count" install_missing
