@@ -58,7 +58,10 @@ else
     apt-get install -y -qq --no-install-recommends debootstrap >"$logs/host-apt.log" 2>&1
   fi
   echo "debootstrap --variant=minbase bookworm (log: $logs/debootstrap.log)"
+  start=$SECONDS
   debootstrap --variant=minbase bookworm "$root" "$mirror" >"$logs/debootstrap.log" 2>&1
+  took=$((SECONDS - start))
+  printf 'debootstrap: %dm%02ds\n' $((took / 60)) $((took % 60)) | tee -a "$logs/summary.txt"
 fi
 
 # The sources of a fresh install: the release, its updates and its security updates.
