@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and runs it.
+# Installs what is missing, builds the game and runs it. One line per step; each step's
+# whole output is in build/logs/.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target zorvanpelkaro
+source scripts/steps.sh
+step configure-release "Configuring the build" cmake --preset release
+step assets-release "Generating the asset pack" cmake --build --preset release --target assets
+step build-game "Building the game" cmake --build --preset release --target zorvanpelkaro
 exec build/release/host/zorvanpelkaro "$@"

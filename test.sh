@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
 # Installs what is missing, fuzzes the cross-promotion list parser for a minute, then
 # builds and runs the test suite three times: plainly, under AddressSanitizer with
-# UndefinedBehaviorSanitizer, and under ThreadSanitizer.
+# UndefinedBehaviorSanitizer, and under ThreadSanitizer. One line per step and each
+# suite's summary; each step's whole output is in build/logs/.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
-echo "== fuzz =="
+source scripts/steps.sh
+
 # The cross-promotion list parser under libFuzzer for a fixed budget.
-scripts/fuzz.sh
+step fuzz "Fuzzing the cross-promotion list parser for ${FUZZ_SECONDS:-60} s" scripts/fuzz.sh
+runs=$(grep -ho 'stat::number_of_executed_units: *[0-9]*' "$(step_log fuzz)" | grep -o '[0-9]*$' | tail -n 1 || true)
+echo "  no crash${runs:+ in $runs inputs}"
+
 for preset in release asan tsan; do
-  echo "== $preset =="
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
-  ctest --preset "$preset"
+  step "configure-$preset" "$preset: configuring" cmake --preset "$preset"
+  step "build-$preset" "$preset: building" cmake --build --preset "$preset"
+  log="$(step_log "test-$preset")"
+  rc=0
+  step "test-$preset" "$preset: testing" ctest --preset "$preset" || rc=$?
+  # ctest's summary: how many passed, and the failed tests by name.
+  sed -n '/tests passed/,$p' "$log" | grep -v -e '^Errors while running CTest' -e '^$' | sed 's/^/  /' || true
+  [ "$rc" -eq 0 ] || exit "$rc"
 done
+echo "All suites passed."

@@ -75,6 +75,9 @@ void removeOldShots(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each line as it is written: piped, the run's own lines would otherwise come out after
+    // the whole log (which goes unbuffered to stderr).
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     engine::platform::LaunchArgs args;
     std::string argError;
     if (!engine::platform::parseLaunchArgs(std::vector<std::string>(argv + 1, argv + argc), args, argError)) {

@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, if any is missing.
+# Installs the Debian packages the build, the tests and the game need, if any is missing.
+# Prints one line; apt's own output goes to build/logs/apt.log.
 set -euo pipefail
+source "$(dirname "$0")/steps.sh"
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libasound2-dev
   libsqlite3-dev libpugixml-dev rapidjson-dev libcurl4-openssl-dev libcpp-httplib-dev
-  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+  # libcurl only recommends the certificate store; without it every https transfer fails.
+  ca-certificates
+  # Opens the game's links in the desktop's browser.
+  xdg-utils
+  # The fuzzer, and llvm-symbolizer for the function names in sanitizer reports.
+  clang libclang-rt-14-dev llvm
 )
 
 # The placeholder asset pack's tools.
@@ -18,10 +26,29 @@ missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+[ ${#missing[@]} -eq 0 ] && exit 0
+count="${#missing[@]} Debian package"
+[ ${#missing[@]} -eq 1 ] || count+="s"
+
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "Missing: $count (${missing[*]})."
+    echo "Installing them needs root, and sudo is not installed. Either run this once as root"
+    echo "(su -, then cd here and run it again), or install sudo first (as root:"
+    echo "apt-get install sudo && adduser $(id -un) sudo, then log in again)."
+    exit 1
+  fi
+  SUDO=(sudo)
 fi
+
+install_missing() {
+  "${SUDO[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
+if [ ${#SUDO[@]} -gt 0 ]; then
+  # sudo may ask for the password: ask before the output goes to the log.
+  echo "Installing $count needs root; sudo may ask for your password."
+  sudo -v
+fi
+step apt "Installing $count" install_missing

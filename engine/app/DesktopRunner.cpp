@@ -36,6 +36,15 @@ bool envSet(const char* name) {
 
 bool displayNamed() { return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY"); }
 
+MixerOptions mixerOptionsFor(const DesktopOptions& options) {
+    MixerOptions mixer;
+    mixer.mute = options.mute;
+    // SDL's dummy driver keeps time like a device but opens none: a silent run must not
+    // take the sound card from others, nor fail where there is none.
+    if (options.headless || options.mute) mixer.driver = "dummy";
+    return mixer;
+}
+
 DesktopRunner::DesktopRunner(DesktopOptions options) : _options(std::move(options)) {
     _options.width = std::max(1, _options.width);
     _options.height = std::max(1, _options.height);
@@ -149,10 +158,7 @@ bool DesktopRunner::launch(std::string& error) {
     director->setOpenGLView(GLView::create(_options.title, static_cast<float>(_options.width),
                                            static_cast<float>(_options.height)));
     if (_options.useMixer) {
-        MixerOptions mixer;
-        mixer.mute = _options.mute;
-        if (_options.headless) mixer.driver = "dummy";
-        AudioEngine::getInstance()->setBackend(std::make_unique<SdlMixerAudioBackend>(mixer));
+        AudioEngine::getInstance()->setBackend(std::make_unique<SdlMixerAudioBackend>(mixerOptionsFor(_options)));
         _mixerInstalled = true;
     }
     if (!_app->applicationDidFinishLaunching()) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/Tour.h"
+#include "audio/SdlMixerAudioBackend.h"
 #include "base/Types.h"
 
 namespace engine {
@@ -32,6 +33,7 @@ struct DesktopOptions {
     int width = 1366;
     int height = 768;
     bool fullscreen = false;
+    // Silent, and no audio device is opened.
     bool mute = false;
     // Offscreen video, software renderer, null audio driver: nothing shows or sounds.
     bool headless = false;
@@ -41,6 +43,9 @@ struct DesktopOptions {
 
 // DISPLAY or WAYLAND_DISPLAY is set. Whether a window opens there is another matter.
 bool displayNamed();
+
+// The mixer a run uses: muted or headless, on SDL's dummy driver (no device opened).
+MixerOptions mixerOptionsFor(const DesktopOptions& options);
 
 class DesktopRunner : public TourDriver {
 public:

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,12 @@ constexpr std::size_t kRememberedEffects = 4096;
 int mixVolume(float gain) { return static_cast<int>(std::lround(std::clamp(gain, 0.f, 1.f) * MIX_MAX_VOLUME)); }
 
 std::string fullPath(const std::string& path) { return FileUtils::getInstance().fullPathForFilename(path); }
+
+// alsa-lib writes each step of a failed probe to stderr itself (eight lines on a machine
+// without a sound card); SDL's error says the same in one line, which we log.
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void noDevice(const char* why) { log::engine("audio: no sound device (%s); playing silently", why); }
 }  // namespace
 
 SdlMixerAudioBackend::SdlMixerAudioBackend(MixerOptions options) : _options(std::move(options)) {}
@@ -31,8 +38,9 @@ bool SdlMixerAudioBackend::ensureOpen() {
     if (_openFailed) return false;
     if (!_options.driver.empty())
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, _options.driver.c_str(), SDL_HINT_OVERRIDE);
+    snd_lib_error_set_handler(ignoreAlsaError);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log::engine("SdlMixerAudioBackend: no audio: %s", SDL_GetError());
+        noDevice(SDL_GetError());
         _openFailed = true;
         return false;
     }
@@ -40,7 +48,7 @@ bool SdlMixerAudioBackend::ensureOpen() {
     if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
         log::engine("SdlMixerAudioBackend: Ogg Vorbis support missing: %s", Mix_GetError());
     if (Mix_OpenAudio(_options.frequency, MIX_DEFAULT_FORMAT, 2, _options.chunkSize) != 0) {
-        log::engine("SdlMixerAudioBackend: cannot open the audio device: %s", Mix_GetError());
+        noDevice(Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         _sdlAudioStarted = false;

@@ -6,7 +6,7 @@
 // reads the mixer to notice a sound that has ended by itself.
 //
 // The device opens on first use and closes in end(); a device that fails to open is
-// logged once and the backend stays silent until end(). SDL2_mixer has one device per
+// logged in one line and the backend stays silent until end(). SDL2_mixer has one device per
 // process, so only one of these backends should exist at a time.
 
 #include <map>
@@ -63,6 +63,7 @@ public:
     void setMuted(bool muted);
     bool isMuted() const { return _options.mute; }
     bool isDeviceOpen() const { return _open; }
+    const MixerOptions& options() const { return _options; }
 
     // Unknown for ids never handed out.
     EffectState effectState(unsigned id);

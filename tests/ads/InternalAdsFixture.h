@@ -27,6 +27,7 @@
 #include "core/GameFixture.h"
 #include "support/FixturePack.h"
 #include "support/LoopbackServer.h"
+#include "support/WaitFor.h"
 
 namespace xpromo {
 
@@ -36,8 +37,7 @@ using Millis = std::chrono::milliseconds;
 constexpr const char* kCreativeWrapper = "com/razuroverez/wrapper/CreativeWrapper";
 constexpr const char* kPackage = "com.example.game";
 // Only so that a broken build fails instead of hanging.
-constexpr auto kPatience = 30s;
-constexpr int kMaxPumps = 20000;
+constexpr auto kPatience = testsupport::kWaitPatience;
 
 class TestApp : public engine::Application {
 public:
@@ -134,13 +134,7 @@ protected:
 
     // Runs frames, letting real time pass for the network, until `done` holds.
     bool pumpUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + kPatience;
-        for (int i = 0; i < kMaxPumps && std::chrono::steady_clock::now() < deadline; ++i) {
-            if (done()) return true;
-            h->frames(1);
-            std::this_thread::sleep_for(1ms);
-        }
-        return done();
+        return testsupport::waitFor(done, [this] { h->frames(1); });
     }
     // No download running or waiting.
     static bool idle() {

@@ -22,6 +22,12 @@ protected:
         RuvelInternalAds::retryClock = clock;
     }
 
+    // The retry thread makes its first look at once, but on its own thread: until it has,
+    // a failure could still be seen by it and start a download the test never asked for.
+    void init() {
+        RuvelInternalAds::init();
+        ASSERT_TRUE(clock->waitUntilSleepingUntil(Millis(RuvelInternalAds::kRetryPeriodMs)));
+    }
     void serveList(const std::string& json) { server.serve(listPath(), json, 200, "application/json"); }
     std::string pic(const std::string& path) const { return server.url(path); }
     // Only finished files: the downloader's temporary files carry ".part." in their names.
@@ -45,6 +51,7 @@ TEST_F(InternalAdsDownloadTest, LaunchFetchesTheListAndItsPicturesIntoAFreshCach
     server.serve("/p/1.png", pngBytes(20, 10));
     server.serve("/p/2.png", pngBytes(30, 10));
 
+    // Nothing fails here, so the retry thread's first look cannot start anything.
     RuvelInternalAds::init();
     EXPECT_EQ(RuvelInternalAds::_packageName, kPackage);
     EXPECT_EQ(RuvelInternalAds::_platform, "android");
@@ -75,18 +82,20 @@ TEST_F(InternalAdsDownloadTest, TheLaunchHandlerStartsTheService) {
     serveList(R"({"ads":[]})");
     EXPECT_TRUE(delegate.applicationDidFinishLaunching());
     EXPECT_TRUE(RuvelInternalAds::isRetryThreadRunning());
+    ASSERT_TRUE(clock->waitUntilSleepingUntil(Millis(RuvelInternalAds::kRetryPeriodMs)));
     EXPECT_EQ(RuvelInternalAds::_requestURL, server.url(listPath()));
     ASSERT_TRUE(pumpUntil([this] { return idle() && server.hits(listPath()) == 1; }));
 
     // A second launch starts afresh: still one retry thread, one more list request.
     EXPECT_TRUE(delegate.applicationDidFinishLaunching());
     EXPECT_TRUE(RuvelInternalAds::isRetryThreadRunning());
+    ASSERT_TRUE(clock->waitUntilSleepingUntil(Millis(RuvelInternalAds::kRetryPeriodMs)));
     ASSERT_TRUE(pumpUntil([this] { return idle() && server.hits(listPath()) == 2; }));
 }
 
 TEST_F(InternalAdsDownloadTest, ThePackageNameIsOnePercentEncodedSegmentOfTheListAddress) {
     host.answer(kCreativeWrapper, "getPackageName", "()Ljava/lang/String;", std::string("a b/../c?x=1#y"));
-    RuvelInternalAds::init();
+    init();
     EXPECT_EQ(RuvelInternalAds::_requestURL, server.url("/cross/v1/ads_request/a%20b%2F..%2Fc%3Fx%3D1%23y/android"));
     ASSERT_TRUE(pumpUntilIdle());
     ASSERT_EQ(server.testRequests().size(), 1u);
@@ -104,7 +113,7 @@ TEST_F(InternalAdsDownloadTest, TheListFreesItsSlotBeforeItIsReadSoTheFirstPictu
     serveList(listOf({{1, pic("/slow/1.png")}, {2, pic("/slow/2.png")}}));
     server.drip("/slow/1.png", 400, 25ms);
     server.drip("/slow/2.png", 400, 25ms);
-    RuvelInternalAds::init();
+    init();
     ASSERT_TRUE(pumpUntil([] { return !RuvelInternalAds::adsVector.empty(); }));
     EXPECT_TRUE(RuvelInternalAds::_isDownloading[0]);
     EXPECT_TRUE(RuvelInternalAds::_isDownloading[1]);
@@ -134,7 +143,7 @@ TEST_F(InternalAdsDownloadTest, WhenAllSlotsAreBusyMoreDownloadsWaitForAFreeOne)
         ads.push_back({id, pic(path)});
     }
     serveList(listOf(ads));
-    RuvelInternalAds::init();
+    init();
     ASSERT_TRUE(pumpUntil([] { return !RuvelInternalAds::adsVector.empty(); }));
     EXPECT_EQ(busySlots(), 10);
     EXPECT_EQ(RuvelInternalAds::waitingDownloads(), 2u);
@@ -158,7 +167,7 @@ TEST_F(InternalAdsDownloadTest, APictureOnDiskOrOnItsWayIsNotFetchedAgainWhenThe
     server.serve("/p/1.png", pngBytes(10, 10));
     server.drip("/slow/2.png", 60, 25ms);
     server.serve("/p/3.png", "gone", 404, "text/plain");
-    RuvelInternalAds::init();
+    init();
     ASSERT_TRUE(pumpUntil([this] {
         return RuvelInternalAds::_isFailedDownload && std::filesystem::exists(picturePath(1)) &&
                server.hits("/slow/2.png") == 1;
@@ -203,7 +212,7 @@ TEST_F(InternalAdsDownloadTest, PictureAddressesAreFetchedOnlyOverHttpOrHttps) {
         {9, "http:///p/1.png"},
     };
     serveList(listOf(ads));
-    RuvelInternalAds::init();
+    init();
     ASSERT_TRUE(pumpUntil([] { return idle() && !RuvelInternalAds::adsVector.empty(); }));
     EXPECT_EQ(RuvelInternalAds::adsVector.size(), ads.size());  // every ad is listed
     EXPECT_EQ(cacheFiles(), (std::vector<std::string>{"QORAds.json", "unit1_ads.png", "unit8_ads.png"}));
@@ -214,8 +223,10 @@ TEST_F(InternalAdsDownloadTest, PictureAddressesAreFetchedOnlyOverHttpOrHttps) {
 // Every way a transfer can fail, for the list and for a picture: the download reports an
 // error and sets the failure flag, and nothing of it is left on disk or counted as loaded.
 TEST_F(InternalAdsDownloadTest, FailedTransfersLeaveNothingBehindAndAreFlaggedForARetry) {
-    RuvelInternalAds::listDownloadOptions.limits.transferTimeout = 600ms;
-    RuvelInternalAds::pictureDownloadOptions.limits.transferTimeout = 600ms;
+    // The slow drips fail on this; it is long enough that the good picture among the
+    // failing ones still arrives on a heavily loaded machine.
+    RuvelInternalAds::listDownloadOptions.limits.transferTimeout = 3s;
+    RuvelInternalAds::pictureDownloadOptions.limits.transferTimeout = 3s;
     RuvelInternalAds::pictureDownloadOptions.limits.maxBodyBytes = 64 * 1024;
     RefusingPort refusing;
 
@@ -228,7 +239,8 @@ TEST_F(InternalAdsDownloadTest, FailedTransfersLeaveNothingBehindAndAreFlaggedFo
         {"500", [&](const std::string& p) { server.serve(p, "{\"ads\":[]}", 500, "application/json"); return pic(p); }},
         {"dropped", [&](const std::string& p) { server.dropMidBody(p, std::string(3000, 'x')); return pic(p); }},
         {"truncated", [&](const std::string& p) { server.truncate(p, 5000, std::string(1000, 'x')); return pic(p); }},
-        {"slow drip", [&](const std::string& p) { server.drip(p, 100000, 20ms, 1); return pic(p); }},
+        // Announced below the pictures' size limit, so that only the time limit can end it.
+        {"slow drip", [&](const std::string& p) { server.drip(p, 50000, 20ms, 1); return pic(p); }},
         {"oversized",
          [&](const std::string& p) { server.serve(p, std::string(300 * 1024, ' ')); return pic(p); }},
         {"oversized, chunked",
@@ -272,11 +284,11 @@ TEST_F(InternalAdsDownloadTest, FailedTransfersLeaveNothingBehindAndAreFlaggedFo
         EXPECT_FALSE(RuvelInternalAds::isAdLoaded(static_cast<int>(i) + 1)) << cases[i].name;
     EXPECT_TRUE(RuvelInternalAds::isAdLoaded(50));
 
-    // The next list fetches the failed pictures again, not the one that arrived.
+    // The next list fetches the failed pictures again, not the one that arrived (the list
+    // decides all of them at once; the slow ones need not be waited out).
     RuvelInternalAds::downloadAds();
-    ASSERT_TRUE(pumpUntil([this] { return idle() && server.hits(listPath()) == 2; }));
-    EXPECT_EQ(server.hits("/pic/0"), 2u);
-    EXPECT_EQ(server.hits("/pic/1"), 2u);
+    ASSERT_TRUE(pumpUntil([this] { return server.hits("/pic/0") == 2 && server.hits("/pic/1") == 2; }));
+    EXPECT_EQ(server.hits(listPath()), 2u);
     EXPECT_EQ(server.hits("/pic/good.png"), 1u);
 }
 
@@ -284,7 +296,7 @@ TEST_F(InternalAdsDownloadTest, ARedirectToAPictureIsFollowed) {
     server.redirect("/p/moved.png", pic("/p/here.png"), 301);
     server.serve("/p/here.png", pngBytes(7, 7));
     serveList(listOf({{4, pic("/p/moved.png")}}));
-    RuvelInternalAds::init();
+    init();
     ASSERT_TRUE(pumpUntil([] { return idle() && !RuvelInternalAds::adsVector.empty(); }));
     EXPECT_TRUE(RuvelInternalAds::isAdLoaded(4));
 }
@@ -336,7 +348,7 @@ TEST_F(InternalAdsDownloadTest, APictureThatDoesNotDecodeNeverCountsAsLoaded) {
     server.serve("/p/cut.png", brokenPngBytes());
     server.serve("/p/empty.png", "");
     serveList(listOf({{1, pic("/p/html.png")}, {2, pic("/p/cut.png")}, {3, pic("/p/empty.png")}}));
-    RuvelInternalAds::init();
+    init();
     ASSERT_TRUE(pumpUntil([] { return idle() && !RuvelInternalAds::adsVector.empty(); }));
     for (int id : {1, 2, 3}) {
         EXPECT_FALSE(RuvelInternalAds::isAdLoaded(id)) << id;
@@ -348,7 +360,7 @@ TEST_F(InternalAdsDownloadTest, APictureThatDoesNotDecodeNeverCountsAsLoaded) {
 TEST_F(InternalAdsDownloadTest, WithoutAServiceAddressNothingIsSent) {
     ::setenv("ZORVANPELKARO_CROSS_PROMO_URL", "", 1);
     RuvelInternalAds::viewLogSender = nullptr;
-    RuvelInternalAds::init();
+    init();
     EXPECT_EQ(RuvelInternalAds::_requestURL, "/cross/v1/ads_request/com.example.game/android");
     ASSERT_TRUE(pumpUntil([] { return idle() && RuvelInternalAds::_isFailedDownload; }));
     EXPECT_TRUE(server.testRequests().empty());

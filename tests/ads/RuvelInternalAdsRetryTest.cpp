@@ -99,6 +99,12 @@ protected:
         clock->advanceTo(t);
         ASSERT_TRUE(clock->waitUntilSleepingUntil(t + 25000ms)) << t.count();
     }
+    // The retry thread makes its first look at once, but on its own thread: until it has,
+    // a failure could still be seen by it and start a download the test never asked for.
+    void init() {
+        RuvelInternalAds::init();
+        ASSERT_TRUE(clock->waitUntilSleepingUntil(Millis(RuvelInternalAds::kRetryPeriodMs)));
+    }
     static std::size_t queued() { return Director::getInstance()->getScheduler()->pendingMainThreadFunctions(); }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
@@ -161,7 +167,7 @@ TEST_F(InternalAdsRetryTest, APictureFailureAndAListFailureBeforeOneLookBringOne
 
 TEST_F(InternalAdsRetryTest, ALookQueuedBeforeShutdownStartsNothingAfterIt) {
     server.serve(listPath(), "down", 500, "text/plain");
-    RuvelInternalAds::init();
+    init();
     ASSERT_TRUE(pumpUntil([] { return idle() && RuvelInternalAds::_isFailedDownload; }));
     lookAt(25000ms);
     EXPECT_EQ(queued(), 1u);

@@ -6,6 +6,7 @@
 #include "support/RunningScene.h"
 
 #include <bit>
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -190,7 +191,23 @@ TEST_P(ActionSpanTest, ManagerStepsLikeTheWholeTreeToTheBit) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Trees, ActionSpanTest, ::testing::Range<std::size_t>(0, cases().size()));
+// "repeat of a sequence" names its test RepeatOfASequence.
+std::string caseName(const ::testing::TestParamInfo<std::size_t>& info) {
+    std::string name;
+    bool wordStart = true;
+    for (const char* p = cases()[info.param].name; *p; ++p) {
+        const auto ch = static_cast<unsigned char>(*p);
+        if (!std::isalnum(ch)) {
+            wordStart = true;
+            continue;
+        }
+        name += wordStart ? static_cast<char>(std::toupper(ch)) : *p;
+        wordStart = false;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, ActionSpanTest, ::testing::Range<std::size_t>(0, cases().size()), caseName);
 
 TEST_F(ActionSpanTest, ElapsedTimeIsCurrentWhileTheManagerHoldsIt) {
     auto* managed = Sequence::create(MoveBy::create(2.f, Vec2(10, 0)), MoveBy::create(2.f, Vec2(0, 10)));

@@ -263,8 +263,27 @@ TEST_F(DesktopRunnerTest, TheMixerPlaysDuringTheRunAndRecordingComesBackAfter) {
         auto* mixer = dynamic_cast<SdlMixerAudioBackend*>(&AudioEngine::getInstance()->backend());
         ASSERT_NE(mixer, nullptr);
         EXPECT_TRUE(mixer->isMuted());
+        EXPECT_EQ(mixer->options().driver, "dummy");
     }
     EXPECT_NE(AudioEngine::getInstance()->recordingBackend(), nullptr);
+}
+
+// A muted or headless run opens no audio device (SDL's dummy driver); only a run that
+// is to be heard asks SDL for the machine's own.
+TEST(DesktopRunnerMixer, OnlyAnAudibleWindowedRunOpensTheSoundDevice) {
+    struct Case {
+        bool headless, mute;
+        const char* driver;
+    };
+    for (const Case& c : {Case{false, false, ""}, Case{false, true, "dummy"}, Case{true, false, "dummy"},
+                          Case{true, true, "dummy"}}) {
+        DesktopOptions o;
+        o.headless = c.headless;
+        o.mute = c.mute;
+        const MixerOptions mixer = mixerOptionsFor(o);
+        EXPECT_EQ(mixer.driver, c.driver) << c.headless << c.mute;
+        EXPECT_EQ(mixer.mute, c.mute) << c.headless << c.mute;
+    }
 }
 
 TEST_F(DesktopRunnerTest, ATourRunsHeadlessAndLeavesItsScreenshots) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "RenderTestPictures.h"
@@ -390,7 +391,8 @@ TEST_P(RenderFadeTest, OldSceneFadesToTheColourThenTheNewOneFromIt) {
 
 INSTANTIATE_TEST_SUITE_P(Progress, RenderFadeTest,
                          ::testing::Values(FadeCase{6, true, 51}, FadeCase{24, true, 204}, FadeCase{36, false, 204},
-                                           FadeCase{54, false, 51}));
+                                           FadeCase{54, false, 51}),
+                         [](const auto& tp) { return "Frame" + std::to_string(tp.param.frames); });
 
 TEST_F(RenderTransitionTest, SlideInComesDownFromAboveOverTheOldScene) {
     runTo(TransitionSlideInT::create(1.f, to.get()), 15);

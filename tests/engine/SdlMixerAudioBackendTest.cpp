@@ -16,6 +16,7 @@
 
 #include "audio/SdlMixerAudioBackend.h"
 #include "base/FileUtils.h"
+#include "base/Log.h"
 #include "support/FixturePack.h"
 
 #if __has_include(<vorbis/vorbisenc.h>)
@@ -359,6 +360,40 @@ TEST_F(SdlMixerTest, MuteSilencesEverythingButKeepsTheBooks) {
     audio.setMuted(false);
     EXPECT_EQ(Mix_VolumeMusic(-1), 64);
     EXPECT_EQ(Mix_Volume(audio.channelOf(id), -1), 64);
+}
+
+// ---------------------------------------------------------------- no device
+
+// Without a sound card the game plays on silently, saying so once; alsa-lib's own
+// error lines stay out of the terminal.
+TEST_F(SdlMixerTest, WithoutADeviceItPlaysSilentlyAndSaysSoInOneLine) {
+    for (const char* driver : {"no-such-driver", "alsa"}) {
+        options.driver = driver;
+        log::startCapture();
+        log::clearCaptured();
+        ::testing::internal::CaptureStderr();
+        bool opened = false;
+        {
+            SdlMixerAudioBackend audio(options);
+            const unsigned first = loop(audio);
+            opened = audio.isDeviceOpen();
+            if (!opened) {
+                EXPECT_EQ(first, kInvalidSoundId) << driver;
+                EXPECT_EQ(loop(audio), kInvalidSoundId) << driver;
+                audio.playBackgroundMusic("music.wav", true);
+                EXPECT_FALSE(audio.isBackgroundMusicPlaying()) << driver;
+            }
+        }
+        const std::string stderrText = ::testing::internal::GetCapturedStderr();
+        const std::vector<log::Entry> lines = log::captured();
+        log::stopCapture();
+        // A machine with a sound card opens it: nothing to check there.
+        if (opened) continue;
+        EXPECT_EQ(stderrText.find("ALSA lib"), std::string::npos) << driver << ":\n" << stderrText;
+        std::size_t silent = 0;
+        for (const log::Entry& e : lines) silent += e.text.find("playing silently") != std::string::npos;
+        EXPECT_EQ(silent, 1u) << driver;
+    }
 }
 
 // ---------------------------------------------------------------- life cycle

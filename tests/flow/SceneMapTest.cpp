@@ -254,7 +254,13 @@ TEST_P(SceneMapLayoutTest, AdButtonSlidesInToTheTopRightCorner) {
     EXPECT_NEAR(map->buttonAd->getPositionX(), rest.x, 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P(VisibleWidths, SceneMapLayoutTest, ::testing::Values(1024.f, 1228.8f, 1366.f));
+// 1228.8 names its test W1228_8.
+std::string widthName(const ::testing::TestParamInfo<float>& info) {
+    std::string s = std::to_string(static_cast<int>(std::lround(info.param * 10.f)));
+    return "W" + s.substr(0, s.size() - 1) + (s.back() == '0' ? "" : "_" + s.substr(s.size() - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(VisibleWidths, SceneMapLayoutTest, ::testing::Values(1024.f, 1228.8f, 1366.f), widthName);
 
 TEST_F(SceneMapTest, ButtonsHaveTheirTwoPicturesAndTheMenuItsOrder) {
     writeAdPicture(50, 50);

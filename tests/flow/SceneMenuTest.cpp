@@ -104,7 +104,13 @@ TEST_P(SceneMenuLayoutTest, FiguresSitBetweenTheBandsOfSeaAndButtonsAboveAll) {
                                          menu->buttonLearn}));
 }
 
-INSTANTIATE_TEST_SUITE_P(VisibleWidths, SceneMenuLayoutTest, ::testing::Values(1024.f, 1366.f));
+// 1228.8 names its test W1228_8.
+std::string widthName(const ::testing::TestParamInfo<float>& info) {
+    std::string s = std::to_string(static_cast<int>(std::lround(info.param * 10.f)));
+    return "W" + s.substr(0, s.size() - 1) + (s.back() == '0' ? "" : "_" + s.substr(s.size() - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(VisibleWidths, SceneMenuLayoutTest, ::testing::Values(1024.f, 1366.f), widthName);
 
 TEST_F(SceneMenuTest, SunAndRaysFollowBothOffsetsOfTheFrame) {
     GlobalVar::relativeSize = Vec2(171.f, 12.f);
