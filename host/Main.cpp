@@ -29,10 +29,11 @@ constexpr const char* kBuiltInTour = "wait 3\nshot start\n";
 void usage() {
     std::puts(
         "usage: zorvanpelkaro [--size WIDTHxHEIGHT] [--fullscreen] [--mute]\n"
-        "                     [--tour FILE] [--shots DIR] [--frames N]\n"
+        "                     [--tour FILE] [--shots DIR] [--frames N] [--stats]\n"
         "  a window where a display exists; otherwise (or with --tour) the tour runs\n"
         "  headless and its screenshots go to --shots (default: screenshots/ in the\n"
-        "  checkout); --frames N runs N frames headless without drawing");
+        "  checkout); --frames N runs N frames headless without drawing; --stats\n"
+        "  prints frame times and memory at the end (headless: every frame drawn)");
 }
 
 fs::path executableDir() {
@@ -97,6 +98,8 @@ int main(int argc, char** argv) {
             desktop.fullscreen = true;
         } else if (arg == "--mute") {
             desktop.mute = true;
+        } else if (arg == "--stats") {
+            desktop.stats = true;
         } else if (arg == "--tour" && hasValue) {
             // Paths on the command line are the user's, relative to where they stand.
             tourFile = fs::absolute(argv[++i]).string();
