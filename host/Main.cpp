@@ -33,10 +33,11 @@ constexpr const char* kBuiltInTour = "wait 3\nshot start\n";
 void usage(std::FILE* to) {
     std::fputs(
         "usage: zorvanpelkaro [--size WIDTHxHEIGHT] [--fullscreen] [--mute]\n"
-        "                     [--tour FILE] [--shots DIR] [--frames N]\n"
+        "                     [--tour FILE] [--shots DIR] [--frames N] [--stats]\n"
         "  a window where a display exists; otherwise (or with --tour) the tour runs\n"
         "  headless and its screenshots go to --shots (default: screenshots/ in the\n"
-        "  checkout); --frames N runs N frames headless without drawing\n",
+        "  checkout); --frames N runs N frames headless without drawing; --stats\n"
+        "  prints frame times and memory at the end (headless: every frame drawn)\n",
         to);
 }
 
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     desktop.height = args.height;
     desktop.fullscreen = args.fullscreen;
     desktop.mute = args.mute;
+    desktop.stats = args.stats;
     const long frames = args.frames;
     // Paths on the command line are the user's, relative to where they stand.
     std::error_code ec;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+
+#include <malloc.h>
 
 #include "app/Application.h"
 #include "app/Director.h"
@@ -15,6 +18,7 @@
 #include "render/SdlRenderer.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
+#include "sprites/Texture2D.h"
 
 namespace engine::platform {
 
@@ -141,6 +145,10 @@ bool DesktopRunner::openVideo(std::string& error) {
 }
 
 bool DesktopRunner::launch(std::string& error) {
+    // Large blocks (textures, decoded pictures and sounds) from their own mappings, so
+    // that freeing one gives its memory back; left to itself the allocator raises this
+    // threshold after each such free and keeps later ones in a heap it cannot shrink.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     _app = Application::getInstance();
     if (!_app) {
         onLibraryLoaded(nullptr);
@@ -329,6 +337,44 @@ void DesktopRunner::backDown() { dispatcher().dispatchKeyPressed(EventKeyboard::
 void DesktopRunner::backUp() { dispatcher().dispatchKeyReleased(EventKeyboard::KeyCode::KEY_BACK); }
 bool DesktopRunner::ended() const { return _quit || Director::getInstance()->hasEnded(); }
 
+void DesktopRunner::advance(float seconds) {
+    if (_options.stats)
+        frame(seconds);
+    else
+        step(seconds);
+}
+
+void DesktopRunner::frame(float seconds) {
+    if (!_options.stats) {
+        step(seconds);
+        render();
+        present();
+        return;
+    }
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const Uint64 t0 = SDL_GetPerformanceCounter();
+    step(seconds);
+    const Uint64 t1 = SDL_GetPerformanceCounter();
+    render();
+    const Uint64 t2 = SDL_GetPerformanceCounter();
+    present();
+    const Uint64 t3 = SDL_GetPerformanceCounter();
+    if (_stats.count() == 0) _stats.setFirstFrameShown(secondsSinceProcessStart());
+    FrameStats::Frame f;
+    f.update = static_cast<double>(t1 - t0) / frequency;
+    f.draw = static_cast<double>(t2 - t1) / frequency;
+    f.present = static_cast<double>(t3 - t2) / frequency;
+    f.screen = describeScreen(Director::getInstance()->getRunningScene());
+    _stats.add(std::move(f));
+}
+
+std::string DesktopRunner::statsReport() const {
+    MemoryFigures memory = processMemory();
+    if (_sdlRenderer) memory.textureBytes = _sdlRenderer->uploadedBytes();
+    memory.pixelCopyBytes = Texture2D::pixelCopyBytes();
+    return _stats.report(memory);
+}
+
 int DesktopRunner::runLoop() {
     Director* director = Director::getInstance();
     const Uint64 frequency = SDL_GetPerformanceFrequency();
@@ -349,9 +395,7 @@ int DesktopRunner::runLoop() {
             dt = director->getAnimationInterval();
             _clockReset = false;
         }
-        step(std::min(dt, kLongestFrame));
-        render();
-        present();
+        frame(std::min(dt, kLongestFrame));
         // Vsync (where it works) already holds the frame; without it, wait out the rest
         // of the frame rather than spin. The margin keeps a vsynced loop from ever waiting.
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(frequency);
@@ -372,7 +416,9 @@ int runDesktop(const DesktopOptions& options, bool& windowOpened) {
         log::engine("desktop: %s", error.c_str());
         return 1;
     }
-    return runner.runLoop();
+    const int rc = runner.runLoop();
+    if (options.stats) std::fputs(runner.statsReport().c_str(), stdout);
+    return rc;
 }
 
 int runTour(const DesktopOptions& options, const Tour& tour, const std::string& shotsDir, TourResult& result) {
@@ -388,6 +434,7 @@ int runTour(const DesktopOptions& options, const Tour& tour, const std::string& 
         return 1;
     }
     result = playTour(tour, runner, shotsDir, Director::getInstance()->getAnimationInterval());
+    if (options.stats) std::fputs(runner.statsReport().c_str(), stdout);
     return result.ok ? 0 : 1;
 }
 

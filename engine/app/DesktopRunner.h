@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "app/FrameStats.h"
 #include "app/Tour.h"
 #include "audio/SdlMixerAudioBackend.h"
 #include "base/Types.h"
@@ -39,6 +40,8 @@ struct DesktopOptions {
     bool headless = false;
     // Install the SDL2_mixer audio backend for the run; off keeps the one already set.
     bool useMixer = true;
+    // Time every frame (headless: draw every frame too) and print the figures at the end.
+    bool stats = false;
 };
 
 // DISPLAY or WAYLAND_DISPLAY is set. Whether a window opens there is another matter.
@@ -80,8 +83,13 @@ public:
     SdlRenderer* sdlRenderer() const { return _sdlRenderer.get(); }
     SDL_Window* window() const { return _window; }
 
-    // TourDriver: input goes straight to the dispatcher in design points.
-    void advance(float seconds) override { step(seconds); }
+    // The frame statistics so far, and what they and the memory come to, for a person.
+    const FrameStats& frameStats() const { return _stats; }
+    std::string statsReport() const;
+
+    // TourDriver: input goes straight to the dispatcher in design points. With stats on,
+    // each frame is drawn as well.
+    void advance(float seconds) override;
     void touchDown(const Vec2& designPoint) override;
     void touchMove(const Vec2& designPoint) override;
     void touchUp(const Vec2& designPoint) override;
@@ -96,6 +104,8 @@ private:
     void enterForeground();
     void keepAspect(int width, int height);
     void outputSize(int& width, int& height) const;
+    // One frame of the loop: update, draw, present, timed when stats are on.
+    void frame(float seconds);
 
     DesktopOptions _options;
     Application* _app = nullptr;
@@ -115,6 +125,7 @@ private:
     bool _background = false;
     bool _touching = false;
     bool _clockReset = true;
+    FrameStats _stats;
 };
 
 // The window until it closes. `windowOpened` false: no window could be had at all (the

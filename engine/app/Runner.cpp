@@ -66,6 +66,8 @@ bool parseLaunchArgs(const std::vector<std::string>& args, LaunchArgs& out, std:
             out.fullscreen = true;
         } else if (arg == "--mute") {
             out.mute = true;
+        } else if (arg == "--stats") {
+            out.stats = true;
         } else if (arg == "--help") {
             out.help = true;
         } else {

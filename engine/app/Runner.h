@@ -13,6 +13,7 @@ struct LaunchArgs {
     int height = 768;
     bool fullscreen = false;
     bool mute = false;
+    bool stats = false;
     bool help = false;
     long frames = -1;  // negative: not asked for
     std::string tourFile;
@@ -23,7 +24,7 @@ constexpr int kMaxWindowSide = 16384;
 constexpr long kMaxRunFrames = 100'000'000;
 
 // Parses the arguments after the program name:
-//   --size WIDTHxHEIGHT (1 to kMaxWindowSide each), --fullscreen, --mute,
+//   --size WIDTHxHEIGHT (1 to kMaxWindowSide each), --fullscreen, --mute, --stats,
 //   --tour FILE, --shots DIR, --frames N (0 to kMaxRunFrames), --help.
 // False with one line naming the argument at fault and what it must be. Paths are
 // returned as given (not empty).

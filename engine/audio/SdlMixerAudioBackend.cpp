@@ -63,7 +63,10 @@ bool SdlMixerAudioBackend::ensureOpen() {
 
 Mix_Chunk* SdlMixerAudioBackend::chunkFor(const std::string& path) {
     auto it = _chunks.find(path);
-    if (it != _chunks.end()) return it->second;
+    if (it != _chunks.end()) {
+        _chunkUse[path] = ++_useClock;
+        return it->second;
+    }
     Mix_Chunk* chunk = Mix_LoadWAV(fullPath(path).c_str());
     if (!chunk) {
         // Not cached: the file may appear later (a download).
@@ -72,8 +75,39 @@ Mix_Chunk* SdlMixerAudioBackend::chunkFor(const std::string& path) {
         return nullptr;
     }
     _reportedMissing.erase(path);
+    trimChunks();
     _chunks.emplace(path, chunk);
+    _chunkUse[path] = ++_useClock;
+    _chunkBytes += chunk->alen;
     return chunk;
+}
+
+void SdlMixerAudioBackend::trimChunks() {
+    std::size_t loose = 0;
+    for (const auto& [path, chunk] : _chunks)
+        if (!_preloaded.count(path)) loose += chunk->alen;
+    while (loose > kEffectCacheBytes) {
+        const std::string* oldest = nullptr;
+        for (const auto& [path, chunk] : _chunks) {
+            if (_preloaded.count(path)) continue;
+            bool playing = false;
+            for (std::size_t ch = 0; ch < _channelOwner.size() && !playing; ++ch)
+                playing = Mix_GetChunk(static_cast<int>(ch)) == chunk && Mix_Playing(static_cast<int>(ch));
+            if (!playing && (!oldest || _chunkUse[path] < _chunkUse[*oldest])) oldest = &path;
+        }
+        if (!oldest) return;
+        loose -= _chunks[*oldest]->alen;
+        freeChunk(std::string(*oldest));
+    }
+}
+
+void SdlMixerAudioBackend::freeChunk(const std::string& path) {
+    auto it = _chunks.find(path);
+    if (it == _chunks.end()) return;
+    _chunkBytes -= std::min<std::size_t>(_chunkBytes, it->second->alen);
+    Mix_FreeChunk(it->second);
+    _chunks.erase(it);
+    _chunkUse.erase(path);
 }
 
 void SdlMixerAudioBackend::applyChannelVolume(int channel, float gain) const {
@@ -158,8 +192,7 @@ void SdlMixerAudioBackend::unloadEffect(const std::string& path) {
     for (std::size_t ch = 0; ch < _channelOwner.size(); ++ch)
         if (Mix_GetChunk(static_cast<int>(ch)) == it->second) Mix_HaltChannel(static_cast<int>(ch));
     refreshEffects();
-    Mix_FreeChunk(it->second);
-    _chunks.erase(it);
+    freeChunk(path);
 }
 
 void SdlMixerAudioBackend::pauseEffect(unsigned id) {
@@ -321,6 +354,8 @@ void SdlMixerAudioBackend::end() {
         Mix_Quit();
     }
     _chunks.clear();
+    _chunkUse.clear();
+    _chunkBytes = 0;
     _channelOwner.clear();
     if (_sdlAudioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     _sdlAudioStarted = false;

@@ -9,6 +9,7 @@
 // logged in one line and the backend stays silent until end(). SDL2_mixer has one device per
 // process, so only one of these backends should exist at a time.
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -72,8 +73,12 @@ public:
     const std::string& musicPath() const { return _musicPath; }
     bool musicLoops() const { return _musicLoop; }
     bool isPreloaded(const std::string& path) const { return _preloaded.count(path) != 0; }
-    // Decoded sounds held in memory.
+    // Decoded sounds held in memory, and their bytes.
     std::size_t loadedEffectCount() const { return _chunks.size(); }
+    std::size_t loadedEffectBytes() const { return _chunkBytes; }
+    // Sounds played but not preloaded stay decoded up to this many bytes; past it the
+    // least recently played that no channel plays are freed.
+    static constexpr std::size_t kEffectCacheBytes = 16u << 20;
     // The mixer channel a playing or paused effect is on; -1 otherwise.
     int channelOf(unsigned id);
 
@@ -86,6 +91,8 @@ private:
 
     bool ensureOpen();
     Mix_Chunk* chunkFor(const std::string& path);
+    void trimChunks();
+    void freeChunk(const std::string& path);
     // Marks effects whose channel fell silent (or went to another sound) as stopped.
     void refreshEffects();
     void refreshMusic();
@@ -104,6 +111,10 @@ private:
     // The id of the effect each channel plays, 0 for none.
     std::vector<unsigned> _channelOwner;
     std::unordered_map<std::string, Mix_Chunk*> _chunks;
+    // When each chunk was last asked for, and the bytes of all of them.
+    std::unordered_map<std::string, std::uint64_t> _chunkUse;
+    std::uint64_t _useClock = 0;
+    std::size_t _chunkBytes = 0;
     std::set<std::string> _preloaded;
     std::set<std::string> _reportedMissing;
 

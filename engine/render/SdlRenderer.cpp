@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "render/TriangleSplit.h"
 #include "sprites/Texture2D.h"
+#include "sprites/TextureCache.h"
 #include "text/Label.h"
 
 namespace engine {
@@ -37,11 +38,29 @@ bool intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
     return out.w > 0 && out.h > 0;
 }
 
+std::size_t textureBytes(SDL_Texture* texture) {
+    int w = 0, h = 0;
+    if (!texture || SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) return 0;
+    return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+}
+
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : _renderer(renderer) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : _renderer(renderer), _uploader(renderer) {
     SDL_RendererInfo info{};
     _software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+void SdlRenderer::dropTexture(SDL_Texture*& texture) {
+    if (!texture) return;
+    _uploadedBytes -= std::min(_uploadedBytes, textureBytes(texture));
+    SDL_DestroyTexture(texture);
+    texture = nullptr;
+}
+
+SDL_Texture* SdlRenderer::counted(SDL_Texture* texture) {
+    _uploadedBytes += textureBytes(texture);
+    return texture;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -50,16 +69,15 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::clearCaches() {
-    for (auto& [key, entry] : _textures)
-        if (entry.uploaded) SDL_DestroyTexture(entry.uploaded);
-    for (auto& [key, entry] : _labels)
-        if (entry.uploaded) SDL_DestroyTexture(entry.uploaded);
+    for (auto& [key, entry] : _textures) dropTexture(entry.uploaded);
+    for (auto& [key, entry] : _labels) dropTexture(entry.uploaded);
     _textures.clear();
     _labels.clear();
 }
 
 void SdlRenderer::beginFrame(const FrameSetup& setup) {
     ++_frame;
+    prefetch();
     _setup = setup;
     if (SDL_GetRendererOutputSize(_renderer, &_outputW, &_outputH) != 0) _outputW = _outputH = 0;
     _scaleX = setup.designSize.width > 0.f ? setup.viewport.size.width / setup.designSize.width : 1.f;
@@ -93,10 +111,33 @@ void SdlRenderer::endFrame() {
     if (_frame % kEvictEveryFrames == 0) evictUnused();
 }
 
+bool SdlRenderer::heldByCache(const Texture2D* texture) {
+    return TextureCache::getInstance()->getTextureForKey(texture->getPath()) == texture;
+}
+
+void SdlRenderer::prefetch() {
+    TextureCache* cache = TextureCache::getInstance();
+    if (cache->generation() != _cacheGeneration) {
+        _cacheGeneration = cache->generation();
+        for (Texture2D* t : cache->texturesInLoadOrder())
+            if (!_textures.count(t)) _uploader.request(t);
+    }
+    _uploader.pump(kUploadBytesPerFrame, [this](const Texture2D* t, SDL_Texture* uploaded) {
+        TextureEntry entry;
+        entry.texture = const_cast<Texture2D*>(t);
+        entry.uploaded = counted(uploaded);
+        if (entry.uploaded) ++_textureUploads;
+        entry.lastUsed = _frame;
+        _textures[t] = std::move(entry);
+    });
+}
+
 void SdlRenderer::evictUnused() {
     for (auto it = _textures.begin(); it != _textures.end();) {
-        if (it->second.lastUsed + kEvictAfterFrames < _frame) {
-            if (it->second.uploaded) SDL_DestroyTexture(it->second.uploaded);
+        const bool onlyHere = it->second.texture->getReferenceCount() == 1;
+        const bool unused = it->second.lastUsed + kEvictAfterFrames < _frame && !heldByCache(it->first);
+        if (onlyHere || unused) {
+            dropTexture(it->second.uploaded);
             it = _textures.erase(it);
         } else {
             ++it;
@@ -104,7 +145,7 @@ void SdlRenderer::evictUnused() {
     }
     for (auto it = _labels.begin(); it != _labels.end();) {
         if (it->second.lastUsed + kEvictAfterFrames < _frame) {
-            if (it->second.uploaded) SDL_DestroyTexture(it->second.uploaded);
+            dropTexture(it->second.uploaded);
             it = _labels.erase(it);
         } else {
             ++it;
@@ -246,14 +287,21 @@ SdlRenderer::TextureEntry& SdlRenderer::textureFor(const Texture2D* texture) {
     if (it == _textures.end()) {
         TextureEntry entry;
         entry.texture = const_cast<Texture2D*>(texture);
-        const auto& pixels = texture->getPixelsRGBA();
-        const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
-        if (!pixels.empty() && pixels.size() == static_cast<std::size_t>(w) * h * 4) {
-            entry.uploaded = upload(_renderer, w, h, pixels.data());
-            if (entry.uploaded) ++_textureUploads;
+        if (_uploader.requested(texture)) {
+            // On its way but drawn already: finished now.
+            entry.uploaded = counted(_uploader.finish(texture));
+        } else {
+            const auto& pixels = texture->getPixelsRGBA();
+            const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+            if (!pixels.empty() && pixels.size() == static_cast<std::size_t>(w) * h * 4)
+                entry.uploaded = counted(upload(_renderer, w, h, pixels.data()));
+            // One copy of each picture: the uploaded one.
+            texture->releasePixels();
+            if (!entry.uploaded)
+                log::engine("SdlRenderer: cannot upload texture '%s': %s", texture->getPath().c_str(),
+                            SDL_GetError());
         }
-        if (!entry.uploaded)
-            log::engine("SdlRenderer: cannot upload texture '%s': %s", texture->getPath().c_str(), SDL_GetError());
+        if (entry.uploaded) ++_textureUploads;
         it = _textures.emplace(texture, std::move(entry)).first;
     }
     it->second.lastUsed = _frame;
@@ -279,12 +327,11 @@ SdlRenderer::LabelEntry& SdlRenderer::labelTextureFor(const Label& label) {
     // The key is only an address: a label that died and one born in its place differ
     // in look, or else they would look the same anyway.
     if (entry.uploaded && entry.look == look) return entry;
-    if (entry.uploaded) SDL_DestroyTexture(entry.uploaded);
-    entry.uploaded = nullptr;
+    dropTexture(entry.uploaded);
     RgbaImage image;
     if (rasterizeLabel(look, image)) {
         ++_labelRasterizations;
-        entry.uploaded = upload(_renderer, image.width, image.height, image.pixels.data());
+        entry.uploaded = counted(upload(_renderer, image.width, image.height, image.pixels.data()));
         if (entry.uploaded) SDL_SetTextureBlendMode(entry.uploaded, SDL_BLENDMODE_BLEND);
     }
     entry.look = std::move(look);

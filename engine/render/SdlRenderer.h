@@ -1,9 +1,15 @@
 #pragma once
 // The SDL2 backend: every quad is one SDL_RenderGeometry call with the full affine
 // transform in its corners and the tint and opacity in its vertex colours (on the
-// software renderer a large turned quad is cut into cells first: TriangleSplit.h). Textures are
-// uploaded once per Texture2D and labels rasterised once per look; both caches drop
-// what has gone unused for kEvictAfterFrames frames.
+// software renderer a large turned quad is cut into cells first: TriangleSplit.h).
+//
+// Textures are uploaded once per Texture2D, and the decoded pixels are freed once
+// uploaded. Every texture the texture cache holds (the loaded packs) is decoded off
+// the main thread as soon as it is loaded and uploaded a strip at a time within a
+// budget per frame, so a screen rarely waits for its pictures; those stay resident
+// while the cache holds them. Other textures, and labels (rasterised once per look),
+// are dropped when unused for kEvictAfterFrames frames, textures also as soon as
+// nothing but this renderer holds them any more.
 
 #include <cstdint>
 #include <string>
@@ -14,6 +20,7 @@
 
 #include "base/Ref.h"
 #include "render/LabelRasterizer.h"
+#include "render/TextureUploader.h"
 #include "scene/Renderer.h"
 
 namespace engine {
@@ -23,6 +30,8 @@ class Texture2D;
 class SdlRenderer : public Renderer {
 public:
     static constexpr std::uint64_t kEvictAfterFrames = 300;
+    // Decoded bytes uploaded ahead of use in one frame.
+    static constexpr std::size_t kUploadBytesPerFrame = 8u << 20;
 
     // Draws with `renderer`, which stays the caller's and must outlive this object.
     explicit SdlRenderer(SDL_Renderer* renderer);
@@ -51,6 +60,12 @@ public:
     std::size_t labelRasterizations() const { return _labelRasterizations; }
     std::size_t cachedTextureCount() const { return _textures.size(); }
     std::size_t cachedLabelCount() const { return _labels.size(); }
+    // Bytes of the textures uploaded and held now, pictures and labels.
+    std::size_t uploadedBytes() const { return _uploadedBytes; }
+    // Decoded bytes waiting for their upload.
+    std::size_t pendingDecodedBytes() const { return _uploader.decodedBytes(); }
+    // Textures of the cache still on their way.
+    std::size_t pendingTextures() const { return _uploader.pending(); }
     SDL_Renderer* sdlRenderer() const { return _renderer; }
 
 private:
@@ -74,6 +89,12 @@ private:
     SDL_Rect toPixelRect(const Rect& worldRect) const;
     void applyClip();
     void evictUnused();
+    // Asks for what the texture cache has newly loaded and uploads what has arrived.
+    void prefetch();
+    static bool heldByCache(const Texture2D* texture);
+    // Uploads and releases, with the byte count kept.
+    SDL_Texture* counted(SDL_Texture* texture);
+    void dropTexture(SDL_Texture*& texture);
 
     SDL_Renderer* _renderer;
     // SDL's software renderer: large triangles are cut before they reach it.
@@ -91,6 +112,9 @@ private:
     std::unordered_map<const Label*, LabelEntry> _labels;
     std::size_t _textureUploads = 0;
     std::size_t _labelRasterizations = 0;
+    std::size_t _uploadedBytes = 0;
+    TextureUploader _uploader;
+    std::uint64_t _cacheGeneration = ~std::uint64_t{0};
 
     // Pixel clips, innermost last; the first is the viewport when it leaves bars.
     std::vector<SDL_Rect> _clips;

@@ -99,11 +99,24 @@ SDL_Surface* decodeRGBA(const std::string& path) {
     return rgba;
 }
 
+// Main thread only, like the textures themselves.
+std::size_t g_pixelCopyBytes = 0;
+
 }  // namespace
 
 bool Texture2D::withinCaps(int width, int height) {
     return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
            static_cast<long long>(width) * height <= kMaxPixels;
+}
+
+Texture2D::~Texture2D() { releasePixels(); }
+
+std::size_t Texture2D::pixelCopyBytes() { return g_pixelCopyBytes; }
+
+void Texture2D::releasePixels() const {
+    g_pixelCopyBytes -= std::min(g_pixelCopyBytes, _pixels.size());
+    std::vector<unsigned char>().swap(_pixels);
+    _decoded = false;
 }
 
 Texture2D* Texture2D::create(const std::string& path) {
@@ -147,39 +160,45 @@ Texture2D* Texture2D::create(const std::string& path) {
     return texture;
 }
 
+bool Texture2D::decodeFile(const std::string& path, int width, int height, std::vector<unsigned char>& pixels) {
+    pixels.clear();
+    // The file may have been replaced since it was sized: check what it claims now.
+    int claimedW = 0, claimedH = 0;
+    if (readPngSize(path, claimedW, claimedH) && (claimedW != width || claimedH != height)) {
+        log::engine("Texture2D: '%s' is now %dx%d, expected %dx%d", path.c_str(), claimedW, claimedH, width, height);
+        return false;
+    }
+    SDL_Surface* surface = decodeRGBA(path);
+    if (!surface) {
+        log::engine("Texture2D: cannot decode '%s': %s", path.c_str(), IMG_GetError());
+        return false;
+    }
+    if (surface->w != width || surface->h != height) {
+        // The file changed under us; pixels of another size would not match our frames.
+        log::engine("Texture2D: '%s' is now %dx%d, expected %dx%d", path.c_str(), surface->w, surface->h, width,
+                    height);
+        SDL_FreeSurface(surface);
+        return false;
+    }
+    const auto rowBytes = static_cast<std::size_t>(surface->w) * 4;
+    bool ok = false;
+    if (SDL_LockSurface(surface) == 0) {
+        pixels.resize(rowBytes * static_cast<std::size_t>(surface->h));
+        const auto* src = static_cast<const unsigned char*>(surface->pixels);
+        for (int y = 0; y < surface->h; ++y)
+            std::memcpy(pixels.data() + rowBytes * static_cast<std::size_t>(y),
+                        src + static_cast<std::ptrdiff_t>(y) * surface->pitch, rowBytes);
+        SDL_UnlockSurface(surface);
+        ok = true;
+    }
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
 const std::vector<unsigned char>& Texture2D::getPixelsRGBA() const {
     if (_decoded) return _pixels;
     _decoded = true;
-    // The file may have been replaced since it was sized: check what it claims now.
-    int width = 0, height = 0;
-    if (readPngSize(_path, width, height) && (width != _width || height != _height)) {
-        log::engine("Texture2D: '%s' is now %dx%d, expected %dx%d", _path.c_str(), width, height, _width, _height);
-        return _pixels;
-    }
-    SDL_Surface* surface = decodeRGBA(_path);
-    if (!surface) {
-        log::engine("Texture2D: cannot decode '%s': %s", _path.c_str(), IMG_GetError());
-        return _pixels;
-    }
-    if (surface->w != _width || surface->h != _height) {
-        // The file changed under us; pixels of another size would not match our frames.
-        log::engine("Texture2D: '%s' is now %dx%d, expected %dx%d", _path.c_str(), surface->w, surface->h,
-                    _width, _height);
-        SDL_FreeSurface(surface);
-        return _pixels;
-    }
-    const auto rowBytes = static_cast<std::size_t>(surface->w) * 4;
-    _pixels.resize(rowBytes * static_cast<std::size_t>(surface->h));
-    if (SDL_LockSurface(surface) == 0) {
-        const auto* src = static_cast<const unsigned char*>(surface->pixels);
-        for (int y = 0; y < surface->h; ++y)
-            std::memcpy(_pixels.data() + rowBytes * static_cast<std::size_t>(y),
-                        src + static_cast<std::ptrdiff_t>(y) * surface->pitch, rowBytes);
-        SDL_UnlockSurface(surface);
-    } else {
-        _pixels.clear();
-    }
-    SDL_FreeSurface(surface);
+    if (decodeFile(_path, _width, _height, _pixels)) g_pixelCopyBytes += _pixels.size();
     return _pixels;
 }
 

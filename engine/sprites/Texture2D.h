@@ -3,6 +3,7 @@
 // when possible, so loading a screen's worth of sprites reads a few bytes per file; the
 // pixels are decoded only when something asks for them.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,20 @@ public:
     // Rows top to bottom, four bytes per pixel in R, G, B, A order. Decoded on first use;
     // empty when the file can no longer be decoded.
     const std::vector<unsigned char>& getPixelsRGBA() const;
+    // Frees the decoded pixels (a renderer that has uploaded them keeps its own copy); a
+    // later getPixelsRGBA decodes the file again.
+    void releasePixels() const;
+
+    // The file's pixels as getPixelsRGBA gives them, if it still has that size; safe on
+    // any thread (it touches no texture).
+    static bool decodeFile(const std::string& path, int width, int height, std::vector<unsigned char>& pixels);
+
+    // Bytes of decoded pixels that all textures hold now.
+    static std::size_t pixelCopyBytes();
 
 private:
     Texture2D() = default;
+    ~Texture2D() override;
 
     std::string _path;
     int _width = 0;

@@ -1,5 +1,6 @@
 #include "sprites/TextureCache.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/FileUtils.h"
@@ -45,6 +46,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
 
     Entry entry;
     entry.stamp = stamp;
+    entry.serial = ++_generation;
     entry.texture = Texture2D::create(full);
     if (!entry.texture && full.empty()) return nullptr;  // nothing to remember a failure under
     Texture2D* texture = entry.texture.get();
@@ -58,10 +60,24 @@ Texture2D* TextureCache::getTextureForKey(const std::string& path) const {
 }
 
 void TextureCache::removeTextureForKey(const std::string& path) {
-    _textures.erase(FileUtils::getInstance().fullPathForFilename(path));
+    if (_textures.erase(FileUtils::getInstance().fullPathForFilename(path))) ++_generation;
 }
 
-void TextureCache::removeAllTextures() { _textures.clear(); }
+void TextureCache::removeAllTextures() {
+    _textures.clear();
+    ++_generation;
+}
+
+std::vector<Texture2D*> TextureCache::texturesInLoadOrder() const {
+    std::vector<const Entry*> entries;
+    for (const auto& [key, entry] : _textures)
+        if (entry.texture) entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(), [](const Entry* a, const Entry* b) { return a->serial < b->serial; });
+    std::vector<Texture2D*> out;
+    out.reserve(entries.size());
+    for (const Entry* e : entries) out.push_back(e->texture.get());
+    return out;
+}
 
 std::size_t TextureCache::textureCount() const {
     std::size_t n = 0;

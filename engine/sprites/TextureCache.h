@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "base/Ref.h"
+#include "sprites/Texture2D.h"
 
 namespace engine {
 
@@ -31,6 +33,10 @@ public:
     void removeAllTextures();
     // Textures held (failed files are remembered but not counted).
     std::size_t textureCount() const;
+    // Each texture held, in the order they were loaded; and a number that changes
+    // whenever the set of them does.
+    std::vector<Texture2D*> texturesInLoadOrder() const;
+    std::uint64_t generation() const { return _generation; }
 
 private:
     TextureCache() = default;
@@ -47,8 +53,10 @@ private:
     struct Entry {
         RefPtr<Texture2D> texture;  // null: the file failed to load
         Stamp stamp;
+        std::uint64_t serial = 0;
     };
     std::unordered_map<std::string, Entry> _textures;
+    std::uint64_t _generation = 0;
 };
 
 }  // namespace engine

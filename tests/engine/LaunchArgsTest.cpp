@@ -16,13 +16,14 @@ TEST(LaunchArgs, TakesEveryOption) {
     LaunchArgs a;
     std::string error;
     ASSERT_TRUE(parseLaunchArgs({"--size", "1920x1080", "--fullscreen", "--mute", "--tour", "t.tour", "--shots",
-                                 "out", "--frames", "120"},
+                                 "out", "--frames", "120", "--stats"},
                                 a, error))
         << error;
     EXPECT_EQ(a.width, 1920);
     EXPECT_EQ(a.height, 1080);
     EXPECT_TRUE(a.fullscreen);
     EXPECT_TRUE(a.mute);
+    EXPECT_TRUE(a.stats);
     EXPECT_EQ(a.tourFile, "t.tour");
     EXPECT_EQ(a.shotsDir, "out");
     EXPECT_EQ(a.frames, 120);
