@@ -182,6 +182,18 @@ void LoopbackServer::drip(const std::string& path, std::size_t totalBytes, std::
     _routes[path] = route;
 }
 
+void LoopbackServer::dripBody(const std::string& path, std::string body, std::chrono::milliseconds interval,
+                              std::size_t chunkBytes) {
+    drip(path, body.size(), interval, chunkBytes);
+    std::lock_guard lock(_mutex);
+    _routes[path]->body = std::move(body);
+}
+
+std::size_t LoopbackServer::connections() const {
+    std::lock_guard lock(_mutex);
+    return _clientPorts.size();
+}
+
 std::vector<std::string> LoopbackServer::requests() const {
     std::lock_guard lock(_mutex);
     return _requests;
@@ -219,6 +231,7 @@ void LoopbackServer::handle(const httplib::Request& req, httplib::Response& res)
     {
         std::lock_guard lock(_mutex);
         _requests.push_back(req.target);
+        _clientPorts.insert(req.remote_port);
         auto it = _routes.find(req.path);
         if (it != _routes.end()) route = it->second;
     }
@@ -266,9 +279,10 @@ void LoopbackServer::handle(const httplib::Request& req, httplib::Response& res)
         case Kind::Drip:
             res.set_content_provider(
                 route->declaredBytes, route->contentType,
-                [this, route](std::size_t, std::size_t length, httplib::DataSink& sink) {
+                [this, route](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                     if (!pause(route->interval)) return false;  // the server is stopping
                     std::string bytes(std::min(length, route->chunkBytes), 'd');
+                    if (!route->body.empty()) bytes = route->body.substr(offset, bytes.size());
                     if (!sink.is_writable() || !sink.write(bytes.data(), bytes.size())) {
                         {
                             std::lock_guard lock(_mutex);
