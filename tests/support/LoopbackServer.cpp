@@ -83,13 +83,16 @@ struct LoopbackServer::Route {
     std::chrono::milliseconds interval{0};
 };
 
-LoopbackServer::LoopbackServer(Scheme scheme)
+LoopbackServer::LoopbackServer(Scheme scheme, int requestsPerConnection)
     : _scheme(scheme),
       _server(scheme == Scheme::Https ? makeTlsServer() : std::make_unique<httplib::Server>()) {
     // Enough threads that slow routes never hold up the quick ones of the same test.
     _server->new_task_queue = [] { return new httplib::ThreadPool(32); };
-    // One request per connection: a stop never waits for an idle kept-alive connection.
-    _server->set_keep_alive_max_count(1);
+    // One request per connection unless asked: a stop never waits for an idle kept-alive
+    // connection.
+    _server->set_keep_alive_max_count(static_cast<std::size_t>(std::max(1, requestsPerConnection)));
+    // An idle kept-alive connection holds up the stop for at most this long.
+    if (requestsPerConnection > 1) _server->set_keep_alive_timeout(1);
     _server->set_read_timeout(2, 0);
     _server->set_write_timeout(2, 0);
     _server->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });

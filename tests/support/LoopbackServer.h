@@ -34,7 +34,8 @@ class LoopbackServer {
 public:
     enum class Scheme { Http, Https };
 
-    explicit LoopbackServer(Scheme scheme = Scheme::Http);
+    // `requestsPerConnection` above 1 keeps connections alive for that many requests.
+    explicit LoopbackServer(Scheme scheme = Scheme::Http, int requestsPerConnection = 1);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
