@@ -144,8 +144,11 @@ void SideAdsBar::build(Layer* layer, int z, int style) {
         // A picture only for a button inside the window: a long list costs no texture for
         // the icons nobody can see. The picture was found usable above, in this same frame.
         if (!insideWindow(button, winWidth, H)) continue;
-        if (Sprite* picture = RuvelInternalAds::getAdSprite(id, PromoPicture::Use::Icon))
+        if (Sprite* picture = RuvelInternalAds::getAdSprite(id, PromoPicture::Use::Icon)) {
             GlobalVar::addChildNodeToButton(picture, button, false, 0.f, 0.f);
+            // The button pops in from nothing: a picture a few frames late goes unseen.
+            PromoPicture::showWhenDecoded(picture);
+        }
     }
 
     const float barWidth = bar->getContentSize().width;

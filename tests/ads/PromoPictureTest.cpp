@@ -16,7 +16,9 @@
 #include "net/NetworkThread.h"
 #include "nodes/Scene.h"
 #include "sprites/Sprite.h"
+#include "sprites/Texture2D.h"
 #include "sprites/TextureCache.h"
+#include "ui/MenuItem.h"
 
 using namespace engine;
 using namespace xpromo;
@@ -202,6 +204,17 @@ TEST_F(PromoPictureTest, TheSideBarMakesPicturesOnlyForTheIconsInTheWindow) {
         EXPECT_GE(pictures.size(), 4u);
         EXPECT_LE(pictures.size(), 12u);
         EXPECT_EQ(adTextures(), pictures.size());
+        // Their pixels are decoded on a worker; each shows once they are in.
+        ASSERT_TRUE(pumpUntil([] { return PromoPicture::decodesInFlight() == 0; }));
+        for (Node* n : sprites) {
+            auto* sprite = static_cast<Sprite*>(n);
+            EXPECT_TRUE(sprite->getTexture()->isDecoded());
+            auto* button = dynamic_cast<MenuItemSprite*>(sprite->getParent()->getParent());
+            ASSERT_NE(button, nullptr);
+            if (sprite->getParent() == button->getNormalImage()) {
+                EXPECT_TRUE(sprite->isVisible());
+            }
+        }
         layer->removeChild(bar);
         AutoreleasePool::instance().drain();
         PromoPicture::releaseUnused();
