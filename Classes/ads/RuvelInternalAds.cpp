@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ads/AdsListParser.h"
+#include "ads/PromoUrl.h"
 #include "ads/SideAdsBar.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
@@ -177,42 +178,9 @@ std::string RuvelInternalAds::serviceOrigin() {
     return origin;
 }
 
-std::string RuvelInternalAds::percentEncodeSegment(const std::string& text) {
-    static const char* kHex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        }
-    }
-    // "." and ".." would be read as folder steps, not as names.
-    if (out == ".") return "%2E";
-    if (out == "..") return "%2E%2E";
-    return out;
-}
+std::string RuvelInternalAds::percentEncodeSegment(const std::string& text) { return PromoUrl::encodeSegment(text); }
 
-bool RuvelInternalAds::isFetchableUrl(const std::string& url) {
-    constexpr std::size_t kMaxUrlBytes = 4096;
-    if (url.empty() || url.size() > kMaxUrlBytes) return false;
-    for (unsigned char c : url)
-        if (c <= 0x20 || c == 0x7F) return false;
-    // The scheme and "//" spelled out, then a host right away ("http:///x" is refused, not
-    // read leniently as a host "x").
-    std::string lower;
-    for (char c : url.substr(0, 8)) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    std::size_t authority = lower.rfind("http://", 0) == 0 ? 7 : lower.rfind("https://", 0) == 0 ? 8 : 0;
-    if (authority == 0 || authority >= url.size() || url[authority] == '/' || url[authority] == '?' ||
-        url[authority] == '#' || url[authority] == '@' || url[authority] == ':')
-        return false;
-    return !httpUrlHost(url).empty();
-}
+bool RuvelInternalAds::isFetchableUrl(const std::string& url) { return PromoUrl::isFetchable(url); }
 
 std::string RuvelInternalAds::cacheFolderPath() {
     return FileUtils::getInstance().getWritablePath() + kCacheFolder + "/";

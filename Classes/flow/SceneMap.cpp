@@ -167,6 +167,8 @@ void SceneMap::buildAdButton() {
 
     adPicture->setScale(kAdPictureWidth / adPicture->getContentSize().width);
     GlobalVar::addChildFromParent(adPicture, buttonAd, 0.f, kAdPictureRaise);
+    // Shown once its pixels are decoded off the main thread, while the button slides in.
+    PromoPicture::showWhenDecoded(adPicture);
 
     buttonAd->setPositionX(buttonAd->getPositionX() + kAdSlide);
     buttonAd->runAction(EaseBackOut::create(MoveBy::create(kAdSlideTime, Vec2(-kAdSlide, 0.f))));

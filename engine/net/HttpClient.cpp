@@ -15,15 +15,6 @@
 
 namespace engine {
 
-namespace {
-
-std::string lowercase(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-}  // namespace
-
 const char* outcomeName(HttpResult::Outcome outcome) {
     switch (outcome) {
         case HttpResult::Outcome::Ok: return "ok";
@@ -37,26 +28,6 @@ const char* outcomeName(HttpResult::Outcome outcome) {
         case HttpResult::Outcome::Aborted: return "aborted";
     }
     return "unknown";
-}
-
-std::string httpUrlHost(const std::string& url) {
-    initCurlOnce();
-    CURLU* handle = curl_url();
-    if (!handle) return "";
-    std::string host;
-    char* scheme = nullptr;
-    char* name = nullptr;
-    // No default scheme and no guessing: "example.com/x" is not a URL here.
-    if (curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(handle, CURLUPART_HOST, &name, 0) == CURLUE_OK) {
-        std::string s = lowercase(scheme);
-        if ((s == "http" || s == "https") && name[0] != '\0') host = name;
-    }
-    curl_free(scheme);
-    curl_free(name);
-    curl_url_cleanup(handle);
-    return host;
 }
 
 // ---------------------------------------------------------------------------------------

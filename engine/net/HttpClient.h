@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "net/HttpUrl.h"
+
 namespace engine {
 
 struct HttpLimits {
@@ -64,8 +66,6 @@ struct HttpResult {
 
 const char* outcomeName(HttpResult::Outcome outcome);
 
-// The host of an absolute http/https URL ("" when it isn't one): what logs may show.
-std::string httpUrlHost(const std::string& url);
 
 // One user's share of the process's network thread (see NetworkThread.h): its own cap on
 // transfers at once, its own cancellation; connections and TLS sessions are shared.

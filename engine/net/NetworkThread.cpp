@@ -49,14 +49,6 @@ NetworkThread* g_thread = nullptr;
 
 }  // namespace
 
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
-        if (rc != CURLE_OK) log::engine("HttpClient: libcurl failed to initialise: %s", curl_easy_strerror(rc));
-    });
-}
-
 struct NetworkThread::Transfer {
     std::shared_ptr<Client> client;
     HttpWorker::Job job;
@@ -71,7 +63,9 @@ struct NetworkThread::Transfer {
 NetworkThread& NetworkThread::instance() {
     static std::once_flag once;
     std::call_once(once, [] {
-        initCurlOnce();
+        if (initCurlOnce() != CURLE_OK)
+            log::engine("HttpClient: libcurl failed to initialise: %s",
+                        curl_easy_strerror(static_cast<CURLcode>(initCurlOnce())));
         // Kept for the whole process (reachable through g_thread). The exit handler is
         // registered after libcurl and its TLS library initialised, so it runs before their
         // own: the thread is joined while everything it uses still exists.
@@ -257,30 +251,7 @@ void NetworkThread::end(std::unique_ptr<Transfer> t, const HttpResult& result) {
     _changed.notify_all();
 }
 
-std::string NetworkThread::serverKey(const std::string& url) {
-    initCurlOnce();
-    CURLU* handle = curl_url();
-    if (!handle) return "";
-    std::string key;
-    char* scheme = nullptr;
-    char* host = nullptr;
-    char* port = nullptr;
-    if (curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-        curl_url_get(handle, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
-        std::string s = scheme;
-        std::string h = host;
-        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (char& c : h) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if ((s == "http" || s == "https") && !h.empty()) key = s + "://" + h + ":" + port;
-    }
-    curl_free(scheme);
-    curl_free(host);
-    curl_free(port);
-    curl_url_cleanup(handle);
-    return key;
-}
+std::string NetworkThread::serverKey(const std::string& url) { return httpServerKey(url); }
 
 const char* NetworkThread::redirectProtocolsFor(const std::string& url) {
     return serverKey(url).rfind("https://", 0) == 0 ? "https" : "http,https";

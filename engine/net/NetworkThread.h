@@ -26,9 +26,6 @@
 
 namespace engine {
 
-// libcurl's process-wide set-up, done once before the first use.
-void initCurlOnce();
-
 class NetworkThread {
 public:
     // Transfers to one server at once, over all clients.
