@@ -162,7 +162,7 @@ private:
             {
                 std::unique_lock lock(_mutex);
                 _changed.wait(lock, [&] { return _stopping || !_jobs.empty(); });
-                if (_stopping) return;
+                if (_stopping) break;
                 job = std::move(_jobs.front());
                 _jobs.pop_front();
                 done = _done;
@@ -171,6 +171,8 @@ private:
             const bool ok = Texture2D::decodeFile(job.path, job.width, job.height, *pixels);
             _mailbox->post([done, id = job.id, pixels, ok] { done(id, std::move(*pixels), ok); });
         }
+        // SDL never frees what it keeps for a thread it did not make.
+        SDL_TLSCleanup();
     }
 
     std::shared_ptr<MainThreadMailbox> _mailbox = MainThreadMailbox::create();
@@ -229,6 +231,12 @@ std::optional<PromoPicture::Info> PromoPicture::inspect(const std::string& path,
     SDL_FreeSurface(surface);
     if (!same) return std::nullopt;
     return header;
+}
+
+std::optional<PromoPicture::Info> PromoPicture::inspectOnWorker(const std::string& path, int maxSideAllowed) {
+    std::optional<Info> info = inspect(path, maxSideAllowed);
+    SDL_TLSCleanup();
+    return info;
 }
 
 void PromoPicture::remember(const std::string& path, const std::optional<Info>& info) {

@@ -54,6 +54,9 @@ public:
     // Any thread: the header within `maxSide` on both sides, then a whole decode of that
     // size. The size when the picture is usable.
     static std::optional<Info> inspect(const std::string& path, int maxSide);
+    // inspect() on a thread SDL did not make (the network thread): what SDL keeps per
+    // thread is let go afterwards, as SDL never frees it for such threads.
+    static std::optional<Info> inspectOnWorker(const std::string& path, int maxSide);
 
     // ---- verdicts, main thread ----
     // What inspect() found for the file now at `path`.

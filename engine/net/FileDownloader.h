@@ -1,5 +1,6 @@
 #pragma once
-// Downloads files over http/https into local paths, on a network thread of its own.
+// Downloads files over http/https into local paths, on the engine's one network thread
+// (shared with every other downloader and the HTTP client, and with their connections).
 //
 // - Results (onFileTaskSuccess / onTaskError) are delivered on the main thread during a later
 //   frame, never from inside createDownloadFileTask.
