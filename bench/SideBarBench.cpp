@@ -17,6 +17,7 @@
 #include <string>
 
 #include "ads/PromoPicture.h"
+#include "ads/PromoPictureDecoder.h"
 #include "ads/RuvelInternalAds.h"
 #include "ads/SideAdsBar.h"
 #include "base/Director.h"
@@ -98,7 +99,7 @@ void BM_SideBarFrames(benchmark::State& state) {
         worst = std::max(worst, bench.frame(scene.get(), setup, [&] { RuvelInternalAds::addSideAds(layer, Vec2::ZERO, 5, 0); }));
         for (int i = 1; i < kFrames; ++i) worst = std::max(worst, bench.frame(scene.get(), setup));
         // Until every picture shown has its pixels (decoded on a worker) and was drawn.
-        for (int i = 0; i < 6000 && PromoPicture::decodesInFlight() > 0; ++i)
+        for (int i = 0; i < 6000 && PromoPictureDecoder::inFlight() > 0; ++i)
             worst = std::max(worst, bench.frame(scene.get(), setup));
         worst = std::max(worst, bench.frame(scene.get(), setup));
 

@@ -12,7 +12,7 @@
 //   for that use.
 // - Textures of these pictures are made only through texture(), which keeps the pixels held
 //   at once within kBudgetPixels: textures nothing shows any more are let go first, and a
-//   picture that still does not fit gets none. showWhenDecoded() moves the decode of a
+//   picture that still does not fit gets none. PromoPictureDecoder moves the decode of a
 //   shown picture off the main thread.
 
 #include <cstddef>
@@ -21,7 +21,6 @@
 #include <string>
 
 namespace engine {
-class Sprite;
 class Texture2D;
 }  // namespace engine
 
@@ -73,10 +72,4 @@ public:
     static std::int64_t heldPixels();
     // Lets go of the textures nothing uses any more.
     static void releaseUnused();
-    // Keeps the sprite hidden while its texture's pixels are decoded on a worker thread, and
-    // shows it in a later frame once they are in: drawing it then costs the main thread no
-    // decode. A sprite whose texture is decoded already is left as it is.
-    static void showWhenDecoded(engine::Sprite* sprite);
-    // Decodes asked for and not yet back on the main thread.
-    static std::size_t decodesInFlight();
 };

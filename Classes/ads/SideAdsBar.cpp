@@ -5,6 +5,7 @@
 #include "actions/ActionEase.h"
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
+#include "ads/PromoPictureDecoder.h"
 #include "ads/RuvelInternalAds.h"
 #include "base/Director.h"
 #include "core/GlobalVar.h"
@@ -147,7 +148,7 @@ void SideAdsBar::build(Layer* layer, int z, int style) {
         if (Sprite* picture = RuvelInternalAds::getAdSprite(id, PromoPicture::Use::Icon)) {
             GlobalVar::addChildNodeToButton(picture, button, false, 0.f, 0.f);
             // The button pops in from nothing: a picture a few frames late goes unseen.
-            PromoPicture::showWhenDecoded(picture);
+            PromoPictureDecoder::showWhenDecoded(picture);
         }
     }
 

@@ -8,6 +8,7 @@
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
 #include "ads/RuvelAds.h"
+#include "ads/PromoPictureDecoder.h"
 #include "ads/RuvelInternalAds.h"
 #include "base/Director.h"
 #include "core/GlobalVar.h"
@@ -168,7 +169,7 @@ void SceneMap::buildAdButton() {
     adPicture->setScale(kAdPictureWidth / adPicture->getContentSize().width);
     GlobalVar::addChildFromParent(adPicture, buttonAd, 0.f, kAdPictureRaise);
     // Shown once its pixels are decoded off the main thread, while the button slides in.
-    PromoPicture::showWhenDecoded(adPicture);
+    PromoPictureDecoder::showWhenDecoded(adPicture);
 
     buttonAd->setPositionX(buttonAd->getPositionX() + kAdSlide);
     buttonAd->runAction(EaseBackOut::create(MoveBy::create(kAdSlideTime, Vec2(-kAdSlide, 0.f))));

@@ -10,6 +10,7 @@
 #include "ads/AdsListParser.h"
 #include "ads/InternalAdsFixture.h"
 #include "ads/PromoPicture.h"
+#include "ads/PromoPictureDecoder.h"
 #include "ads/SideAdsBar.h"
 #include "base/Director.h"
 #include "nodes/Layer.h"
@@ -205,7 +206,7 @@ TEST_F(PromoPictureTest, TheSideBarMakesPicturesOnlyForTheIconsInTheWindow) {
         EXPECT_LE(pictures.size(), 12u);
         EXPECT_EQ(adTextures(), pictures.size());
         // Their pixels are decoded on a worker; each shows once they are in.
-        ASSERT_TRUE(pumpUntil([] { return PromoPicture::decodesInFlight() == 0; }));
+        ASSERT_TRUE(pumpUntil([] { return PromoPictureDecoder::inFlight() == 0; }));
         for (Node* n : sprites) {
             auto* sprite = static_cast<Sprite*>(n);
             EXPECT_TRUE(sprite->getTexture()->isDecoded());
