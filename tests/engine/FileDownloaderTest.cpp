@@ -601,6 +601,25 @@ TEST_F(FileDownloaderTest, DownloadersTakeTurnsOnOneConnectionToAKeptAliveServer
     EXPECT_LE(keepAlive.connections(), engine::NetworkThread::kMaxTransfersPerServer);
 }
 
+TEST_F(FileDownloaderTest, DestroyingOneDownloaderLeavesTheOthersOnTheSameThreadRunning) {
+    _server->drip("/long", 1'000'000, 20ms, 16);
+    _server->drip("/short", 400, 2ms, 16);
+    auto leaving = makeDownloader();
+    auto staying = makeDownloader();
+    create(*leaving, _server->url("/long"), path("long.bin"), "long");
+    create(*staying, _server->url("/short"), path("short.bin"), "short");
+    ASSERT_TRUE(_server->waitForRequests(2, kPatience));
+    leaving.reset();
+    EXPECT_TRUE(_server->waitForAbandonedDrips(1, kPatience));
+    ASSERT_TRUE(runFramesUntil([&] { return !_reports.empty(); }));
+    frames(5);
+    ASSERT_EQ(_reports.size(), 1u);
+    EXPECT_TRUE(_reports[0].success) << _reports[0].message;
+    EXPECT_EQ(_reports[0].task.identifier, "short");
+    EXPECT_EQ(readFile(path("short.bin")).size(), 400u);
+    EXPECT_EQ(filesOnDisk(), std::set<std::string>{"short.bin"});
+}
+
 TEST_F(FileDownloaderTest, ACheckOfTheBodyRunsOffTheMainThreadBeforeTheFileIsMovedIntoPlace) {
     _server->serve("/good", "GOOD body");
     _server->serve("/bad", "bad body");
