@@ -1,12 +1,9 @@
 #include "ads/PromoPicture.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
 
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <unordered_map>
 #include <vector>
 
@@ -19,55 +16,24 @@ using namespace engine;
 
 namespace {
 
-std::uint32_t be32(const unsigned char* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
-}
-
-std::optional<PromoPicture::Info> pngSize(std::ifstream& in) {
-    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    unsigned char header[24];
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return std::nullopt;
-    if (std::memcmp(header, kSignature, sizeof kSignature) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0)
-        return std::nullopt;
-    const std::uint32_t w = be32(header + 16);
-    const std::uint32_t h = be32(header + 20);
-    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return std::nullopt;
-    return PromoPicture::Info{static_cast<int>(w), static_cast<int>(h)};
-}
-
-// The first start-of-frame segment's size; segments before it are skipped by their length.
-std::optional<PromoPicture::Info> jpegSize(std::ifstream& in) {
-    in.seekg(0);
-    unsigned char soi[2];
-    if (!in.read(reinterpret_cast<char*>(soi), 2) || soi[0] != 0xFF || soi[1] != 0xD8) return std::nullopt;
-    // A header larger than this is no picture the service sends.
-    constexpr int kMaxSegments = 256;
-    for (int i = 0; i < kMaxSegments; ++i) {
-        int c = in.get();
-        if (c != 0xFF) return std::nullopt;
-        while (c == 0xFF) c = in.get();
-        if (c == EOF) return std::nullopt;
-        const int marker = c;
-        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) continue;  // no length
-        if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // image data before any frame header
-        unsigned char len[2];
-        if (!in.read(reinterpret_cast<char*>(len), 2)) return std::nullopt;
-        const int length = (len[0] << 8) | len[1];
-        if (length < 2) return std::nullopt;
-        const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (startOfFrame) {
-            unsigned char sof[5];
-            if (length < 7 || !in.read(reinterpret_cast<char*>(sof), 5)) return std::nullopt;
-            const int h = (sof[1] << 8) | sof[2];
-            const int w = (sof[3] << 8) | sof[4];
-            if (w == 0 || h == 0) return std::nullopt;
-            return PromoPicture::Info{w, h};
-        }
-        in.seekg(length - 2, std::ios::cur);
-        if (!in) return std::nullopt;
+// libpng's own reader: safe on any thread, where SDL's shared error state is not.
+// `out` empty: the header alone (no pixel is read).
+bool readPng(const std::string& path, int maxSideAllowed, PromoPicture::Info& info, std::vector<unsigned char>* out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    info = PromoPicture::Info{static_cast<int>(std::min<png_uint_32>(image.width, 0x7fffffff)),
+                              static_cast<int>(std::min<png_uint_32>(image.height, 0x7fffffff))};
+    if (!out || info.width > maxSideAllowed || info.height > maxSideAllowed) {
+        png_image_free(&image);
+        return !out;
     }
-    return std::nullopt;
+    image.format = PNG_FORMAT_RGBA;
+    out->assign(PNG_IMAGE_SIZE(image), 0);
+    const bool ok = png_image_finish_read(&image, nullptr, out->data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    if (!ok) out->clear();
+    return ok;
 }
 
 struct Stamp {
@@ -116,30 +82,24 @@ int PromoPicture::maxSide(Use use) {
 }
 
 std::optional<PromoPicture::Info> PromoPicture::readHeader(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    if (auto png = pngSize(in)) return png;
-    in.clear();
-    return jpegSize(in);
+    Info info;
+    if (!readPng(path, 0, info, nullptr)) return std::nullopt;
+    return info;
 }
 
 std::optional<PromoPicture::Info> PromoPicture::inspect(const std::string& path, int maxSideAllowed) {
-    const std::optional<Info> header = readHeader(path);
-    if (!header || header->width > maxSideAllowed || header->height > maxSideAllowed) return std::nullopt;
-    // The header alone can look right on a broken file: decode it, now that its size is known
-    // to be bounded.
-    SDL_Surface* surface = IMG_Load(path.c_str());
-    if (!surface) return std::nullopt;
-    const bool same = surface->w == header->width && surface->h == header->height;
-    SDL_FreeSurface(surface);
-    if (!same) return std::nullopt;
-    return header;
+    // The header's size is checked against the cap before any pixel is read; the decode
+    // then proves the picture whole.
+    Info info;
+    std::vector<unsigned char> pixels;
+    if (!readPng(path, maxSideAllowed, info, &pixels)) return std::nullopt;
+    return info;
 }
 
-std::optional<PromoPicture::Info> PromoPicture::inspectOnWorker(const std::string& path, int maxSideAllowed) {
-    std::optional<Info> info = inspect(path, maxSideAllowed);
-    SDL_TLSCleanup();
-    return info;
+bool PromoPicture::decode(const std::string& path, const Info& info, std::vector<unsigned char>& out) {
+    Info found;
+    return readPng(path, std::max(info.width, info.height), found, &out) && found.width == info.width &&
+           found.height == info.height;
 }
 
 void PromoPicture::remember(const std::string& path, const std::optional<Info>& info) {

@@ -1,7 +1,7 @@
 #pragma once
 // The cross-promotion pictures come from the network, so their size is checked before
 // anything is decoded and what they may cost is bounded:
-// - inspect() reads the size from the file's header (PNG or JPEG), refuses a picture over
+// - inspect() reads the size from the file's PNG header, refuses a picture over
 //   the cap before decoding it, then decodes it once to prove it whole. It runs on the
 //   network thread, on the downloaded file before it is moved into place.
 // - The verdict is remembered by path with the file's size and modification time, so the
@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Texture2D;
@@ -48,14 +49,14 @@ public:
         return info.width <= maxSide(use) && info.height <= maxSide(use);
     }
 
-    // Any thread, no engine state: the size the header claims (PNG IHDR or JPEG SOF).
+    // Any thread, no engine state (libpng, never SDL): the size a PNG's header claims.
     static std::optional<Info> readHeader(const std::string& path);
     // Any thread: the header within `maxSide` on both sides, then a whole decode of that
     // size. The size when the picture is usable.
     static std::optional<Info> inspect(const std::string& path, int maxSide);
-    // inspect() on a thread SDL did not make (the network thread): what SDL keeps per
-    // thread is let go afterwards, as SDL never frees it for such threads.
-    static std::optional<Info> inspectOnWorker(const std::string& path, int maxSide);
+    // Any thread: the picture's pixels, rows top to bottom in R, G, B, A order, when it is
+    // still a whole picture of this size.
+    static bool decode(const std::string& path, const Info& info, std::vector<unsigned char>& out);
 
     // ---- verdicts, main thread ----
     // What inspect() found for the file now at `path`.

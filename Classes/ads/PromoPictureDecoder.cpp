@@ -1,7 +1,5 @@
 #include "ads/PromoPictureDecoder.h"
 
-#include <SDL.h>
-
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ads/PromoPicture.h"
 #include "base/Ref.h"
 #include "net/HttpClient.h"
 #include "sprites/Sprite.h"
@@ -73,17 +72,15 @@ private:
             {
                 std::unique_lock lock(_mutex);
                 _changed.wait(lock, [&] { return _stopping || !_jobs.empty(); });
-                if (_stopping) break;
+                if (_stopping) return;
                 job = std::move(_jobs.front());
                 _jobs.pop_front();
                 done = _done;
             }
             auto pixels = std::make_shared<std::vector<unsigned char>>();
-            const bool ok = Texture2D::decodeFile(job.path, job.width, job.height, *pixels);
+            const bool ok = PromoPicture::decode(job.path, PromoPicture::Info{job.width, job.height}, *pixels);
             _mailbox->post([done, id = job.id, pixels, ok] { done(id, std::move(*pixels), ok); });
         }
-        // SDL never frees what it keeps for a thread it did not make.
-        SDL_TLSCleanup();
     }
 
     std::shared_ptr<MainThreadMailbox> _mailbox = MainThreadMailbox::create();

@@ -122,7 +122,7 @@ void launch(int slot, const Request& request) {
         request.isList ? RuvelInternalAds::listDownloadOptions : RuvelInternalAds::pictureDownloadOptions;
     if (request.checked) {
         options.checkBody = [checked = request.checked](const std::string& temp) {
-            *checked = PromoPicture::inspectOnWorker(temp, PromoPicture::kLargestSide);
+            *checked = PromoPicture::inspect(temp, PromoPicture::kLargestSide);
             return checked->has_value();
         };
     }

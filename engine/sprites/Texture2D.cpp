@@ -70,28 +70,34 @@ Texture2D* Texture2D::create(const std::string& path) {
     return texture;
 }
 
-bool Texture2D::decodeFile(const std::string& path, int width, int height, std::vector<unsigned char>& out) {
-    out.clear();
-    SDL_Surface* surface = decodeRGBA(path);
-    if (!surface) return false;
-    if (surface->w != width || surface->h != height) {
+const std::vector<unsigned char>& Texture2D::getPixelsRGBA() const {
+    if (_decoded) return _pixels;
+    _decoded = true;
+    SDL_Surface* surface = decodeRGBA(_path);
+    if (!surface) {
+        log::engine("Texture2D: cannot decode '%s': %s", _path.c_str(), IMG_GetError());
+        return _pixels;
+    }
+    if (surface->w != _width || surface->h != _height) {
+        // The file changed under us; pixels of another size would not match our frames.
+        log::engine("Texture2D: '%s' is now %dx%d, expected %dx%d", _path.c_str(), surface->w, surface->h,
+                    _width, _height);
         SDL_FreeSurface(surface);
-        return false;
+        return _pixels;
     }
     const auto rowBytes = static_cast<std::size_t>(surface->w) * 4;
-    out.resize(rowBytes * static_cast<std::size_t>(surface->h));
-    bool ok = SDL_LockSurface(surface) == 0;
-    if (ok) {
+    _pixels.resize(rowBytes * static_cast<std::size_t>(surface->h));
+    if (SDL_LockSurface(surface) == 0) {
         const auto* src = static_cast<const unsigned char*>(surface->pixels);
         for (int y = 0; y < surface->h; ++y)
-            std::memcpy(out.data() + rowBytes * static_cast<std::size_t>(y),
+            std::memcpy(_pixels.data() + rowBytes * static_cast<std::size_t>(y),
                         src + static_cast<std::ptrdiff_t>(y) * surface->pitch, rowBytes);
         SDL_UnlockSurface(surface);
     } else {
-        out.clear();
+        _pixels.clear();
     }
     SDL_FreeSurface(surface);
-    return ok;
+    return _pixels;
 }
 
 bool Texture2D::adoptPixelsRGBA(std::vector<unsigned char>&& pixels) {
@@ -100,17 +106,6 @@ bool Texture2D::adoptPixelsRGBA(std::vector<unsigned char>&& pixels) {
     _pixels = std::move(pixels);
     _decoded = true;
     return true;
-}
-
-const std::vector<unsigned char>& Texture2D::getPixelsRGBA() const {
-    if (_decoded) return _pixels;
-    _decoded = true;
-    if (!decodeFile(_path, _width, _height, _pixels))
-        // Not decodable any more, or the file changed under us: pixels of another size
-        // would not match our frames.
-        log::engine("Texture2D: cannot decode '%s' as a %dx%d picture: %s", _path.c_str(), _width, _height,
-                    IMG_GetError());
-    return _pixels;
 }
 
 }  // namespace engine

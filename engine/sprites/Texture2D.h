@@ -28,13 +28,9 @@ public:
     const std::vector<unsigned char>& getPixelsRGBA() const;
     // The pixels were decoded (or handed over) already: drawing costs no decode.
     bool isDecoded() const { return _decoded; }
-    // Pixels decoded elsewhere (another thread, see decodeFile) for this texture, rows top
-    // to bottom in R, G, B, A order. Refused (false) when already decoded or of another size.
+    // Pixels decoded elsewhere (on another thread) for this texture, rows top to bottom in
+    // R, G, B, A order. Refused (false) when already decoded or of another size.
     bool adoptPixelsRGBA(std::vector<unsigned char>&& pixels);
-
-    // Any thread, no engine state: the file decoded to R, G, B, A rows, when it is exactly
-    // `width` x `height`. Callers bound the size first (from the header).
-    static bool decodeFile(const std::string& path, int width, int height, std::vector<unsigned char>& out);
 
 private:
     Texture2D() = default;

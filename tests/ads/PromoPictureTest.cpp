@@ -27,29 +27,29 @@ using Use = PromoPicture::Use;
 
 namespace {
 
-// A PNG of only its signature and header chunk, claiming this size: no pixel data follows.
-std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+std::uint32_t crc32(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A whole 1 x 1 PNG whose header (checksum and all) claims this size.
+std::string pngClaiming(std::uint32_t width, std::uint32_t height) {
     std::string png = pngBytes(1, 1);
     auto put = [&](std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i) png[at + i] = static_cast<char>(v >> (24 - 8 * i));
     };
     put(16, width);
     put(20, height);
-    return png.substr(0, 33);
+    put(29, crc32(png.substr(12, 17)));  // over the chunk's type and data
+    return png;
 }
 
-// A JPEG's first segments up to its frame header (a JFIF segment, then SOF0).
-std::string jpegHeader(int width, int height) {
-    std::string j = "\xFF\xD8";
-    j += std::string("\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 18);
-    j += std::string("\xFF\xC0\x00\x11\x08", 5);
-    j += static_cast<char>(height >> 8);
-    j += static_cast<char>(height & 0xFF);
-    j += static_cast<char>(width >> 8);
-    j += static_cast<char>(width & 0xFF);
-    j += std::string(12, '\x01');
-    return j;
-}
+// Only the signature and a header chunk with a wrong checksum.
+std::string pngHeaderOnly() { return pngBytes(1, 1).substr(0, 33); }
 
 class PromoPictureTest : public InternalAdsTest {
 protected:
@@ -77,13 +77,13 @@ TEST_F(PromoPictureTest, TheHeaderGivesTheSizeAndACapRefusesBeforeAnythingDecode
         {"at the largest cap", pngBytes(2048, 8), PromoPicture::Info{2048, 8}, true},
         {"one over it", pngBytes(2049, 8), PromoPicture::Info{2049, 8}, false},
         // 14 GB of pixels if anything believed the header before the cap.
-        {"a header claiming 60000 x 60000", pngHeaderOnly(60000, 60000), PromoPicture::Info{60000, 60000}, false},
-        {"a header with no pixels", pngHeaderOnly(20, 20), PromoPicture::Info{20, 20}, false},
-        {"a JPEG header", jpegHeader(300, 200), PromoPicture::Info{300, 200}, false},
-        {"a JPEG claiming 65535 x 65535", jpegHeader(65535, 65535), PromoPicture::Info{65535, 65535}, false},
+        {"a header claiming 60000 x 60000", pngClaiming(60000, 60000), PromoPicture::Info{60000, 60000}, false},
+        {"a header claiming more than it holds", pngClaiming(20, 20), PromoPicture::Info{20, 20}, false},
+        {"a header and nothing more", pngHeaderOnly(), std::nullopt, false},
+        {"cut off", brokenPngBytes(), std::nullopt, false},
         {"an HTML page", "<html>404</html>", std::nullopt, false},
         {"empty", "", std::nullopt, false},
-        {"a cut JPEG", std::string("\xFF\xD8\xFF\xE0\x00\x10JF", 8), std::nullopt, false},
+        {"a JPEG", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11), std::nullopt, false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -252,7 +252,7 @@ protected:
 TEST_F(PromoDownloadTest, DownloadedPicturesAreCheckedBeforeTheyAreKept) {
     server.serve("/p/good.png", pngBytes(20, 20));
     server.serve("/p/wide.png", pngBytes(3000, 4));
-    server.serve("/p/claims.png", pngHeaderOnly(60000, 60000));
+    server.serve("/p/claims.png", pngClaiming(60000, 60000));
     server.serve("/p/page.png", "<html>maintenance</html>", 200, "text/html");
     serveList({{1, server.url("/p/good.png")},
                {2, server.url("/p/wide.png")},
