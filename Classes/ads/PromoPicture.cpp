@@ -17,7 +17,8 @@ using namespace engine;
 namespace {
 
 // libpng's own reader: safe on any thread, where SDL's shared error state is not.
-// `out` empty: the header alone (no pixel is read).
+// With no `out`, the header alone (no pixel is read); with one, a picture over the cap is
+// refused before any pixel is read.
 bool readPng(const std::string& path, int maxSideAllowed, PromoPicture::Info& info, std::vector<unsigned char>* out) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
