@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, fuzzes the cross-promotion list parser for a minute, then
-# builds and runs the test suite three times: plainly, under AddressSanitizer with
-# UndefinedBehaviorSanitizer, and under ThreadSanitizer. One line per step and each
-# suite's summary; each step's whole output is in build/logs/.
+# Installs what is missing, fuzzes the cross-promotion list parser and address checks for a
+# minute each, then builds and runs the test suite three times: plainly, under
+# AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer. One line per
+# step and each suite's summary; each step's whole output is in build/logs/.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 source scripts/steps.sh
 
-# The cross-promotion list parser under libFuzzer for a fixed budget.
-step fuzz "Fuzzing the cross-promotion list parser for ${FUZZ_SECONDS:-60} s" scripts/fuzz.sh
-runs=$(grep -ho 'stat::number_of_executed_units: *[0-9]*' "$(step_log fuzz)" | grep -o '[0-9]*$' | tail -n 1 || true)
+# The cross-promotion list parser and address checks under libFuzzer for a fixed budget.
+step fuzz "Fuzzing the cross-promotion list parser and address checks for ${FUZZ_SECONDS:-60} s each" scripts/fuzz.sh
+runs=$(grep -ho 'stat::number_of_executed_units: *[0-9]*' "$(step_log fuzz)" | grep -o '[0-9]*$' | paste -sd+ - | bc 2>/dev/null || true)
 echo "  no crash${runs:+ in $runs inputs}"
-
 for preset in release asan tsan; do
   step "configure-$preset" "$preset: configuring" cmake --preset "$preset"
   step "build-$preset" "$preset: building" cmake --build --preset "$preset"

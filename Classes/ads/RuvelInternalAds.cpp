@@ -6,6 +6,7 @@
 
 #include "ads/AdsListParser.h"
 #include "ads/ExitAdsPanel.h"
+#include "ads/PromoUrl.h"
 #include "ads/SideAdsBar.h"
 #include "app/Director.h"
 #include "base/FileUtils.h"
@@ -31,9 +32,15 @@ constexpr std::uint64_t kMaxPictureBytes = 4u << 20;
 FileDownloader::Options downloadOptions(std::uint64_t maxBytes) {
     FileDownloader::Options options;
     options.limits.connectTimeout = std::chrono::seconds(15);
-    options.limits.transferTimeout = std::chrono::seconds(60);
     options.limits.lowSpeedBytesPerSecond = 256;
     options.limits.lowSpeedTime = std::chrono::seconds(20);
+    // The low-speed cut-off is the guard against a stalled server; the total limit only has
+    // to let a body of the largest size finish at the lowest speed still allowed.
+    options.limits.transferTimeout =
+        options.limits.connectTimeout +
+        std::chrono::seconds((maxBytes + options.limits.lowSpeedBytesPerSecond - 1) /
+                             static_cast<std::uint64_t>(options.limits.lowSpeedBytesPerSecond)) +
+        options.limits.lowSpeedTime;
     options.limits.maxBodyBytes = maxBytes;
     options.limits.maxRedirects = 5;
     options.maxParallelTasks = 1;  // one task per downloader
@@ -52,6 +59,8 @@ struct Request {
     std::string storagePath;
     std::string identifier;
     bool isList = false;
+    // A picture's check, filled in on the network thread before its success is reported.
+    std::shared_ptr<std::optional<PromoPicture::Info>> checked;
 };
 
 // Main thread only.
@@ -91,6 +100,7 @@ void finished(int slot, const Request& request) {
 
 void onSuccess(int slot, const Request& request) {
     finished(slot, request);
+    if (request.checked) PromoPicture::remember(request.storagePath, *request.checked);
     if (request.isList) {
         RuvelInternalAds::_jsonData = FileUtils::getInstance().getStringFromFile(request.storagePath);
         RuvelInternalAds::parseAds();
@@ -98,9 +108,11 @@ void onSuccess(int slot, const Request& request) {
     startWaiting();
 }
 
-void onError(int slot, const Request& request) {
+void onError(int slot, const Request& request, int code) {
     finished(slot, request);
-    RuvelInternalAds::_isFailedDownload = true;
+    // A picture that arrived whole but is none (or too large) is no passing fault: fetching
+    // it again every retry would only bring the same bytes.
+    if (code != FileDownloader::ErrorInvalidContent) RuvelInternalAds::_isFailedDownload = true;
     startWaiting();
 }
 
@@ -108,8 +120,15 @@ void launch(int slot, const Request& request) {
     // The slot is free, so its old downloader has nothing left to report; it may be the
     // one whose callback is running right now, which the downloader allows.
     auto& downloader = RuvelInternalAds::_downloader[slot];
-    downloader = std::make_unique<FileDownloader>(request.isList ? RuvelInternalAds::listDownloadOptions
-                                                                 : RuvelInternalAds::pictureDownloadOptions);
+    FileDownloader::Options options =
+        request.isList ? RuvelInternalAds::listDownloadOptions : RuvelInternalAds::pictureDownloadOptions;
+    if (request.checked) {
+        options.checkBody = [checked = request.checked](const std::string& temp) {
+            *checked = PromoPicture::inspect(temp, PromoPicture::kLargestSide);
+            return checked->has_value();
+        };
+    }
+    downloader = std::make_unique<FileDownloader>(options);
     downloader->createDownloadFileTask(request.url, request.storagePath, request.identifier);
     RuvelInternalAds::_isDownloading[slot] = true;
     // Each callback works on a copy of the request of its own: the downloader that holds the
@@ -119,9 +138,9 @@ void launch(int slot, const Request& request) {
         const Request done = request;
         onSuccess(slot, done);
     };
-    downloader->onTaskError = [slot, request](const FileDownloader::Task&, int, int, const std::string&) {
+    downloader->onTaskError = [slot, request](const FileDownloader::Task&, int code, int, const std::string&) {
         const Request failed = request;
-        onError(slot, failed);
+        onError(slot, failed, code);
     };
 }
 
@@ -161,42 +180,9 @@ std::string RuvelInternalAds::serviceOrigin() {
     return origin;
 }
 
-std::string RuvelInternalAds::percentEncodeSegment(const std::string& text) {
-    static const char* kHex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        }
-    }
-    // "." and ".." would be read as folder steps, not as names.
-    if (out == ".") return "%2E";
-    if (out == "..") return "%2E%2E";
-    return out;
-}
+std::string RuvelInternalAds::percentEncodeSegment(const std::string& text) { return PromoUrl::encodeSegment(text); }
 
-bool RuvelInternalAds::isFetchableUrl(const std::string& url) {
-    constexpr std::size_t kMaxUrlBytes = 4096;
-    if (url.empty() || url.size() > kMaxUrlBytes) return false;
-    for (unsigned char c : url)
-        if (c <= 0x20 || c == 0x7F) return false;
-    // The scheme and "//" spelled out, then a host right away ("http:///x" is refused, not
-    // read leniently as a host "x").
-    std::string lower;
-    for (char c : url.substr(0, 8)) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    std::size_t authority = lower.rfind("http://", 0) == 0 ? 7 : lower.rfind("https://", 0) == 0 ? 8 : 0;
-    if (authority == 0 || authority >= url.size() || url[authority] == '/' || url[authority] == '?' ||
-        url[authority] == '#' || url[authority] == '@' || url[authority] == ':')
-        return false;
-    return !httpUrlHost(url).empty();
-}
+bool RuvelInternalAds::isFetchableUrl(const std::string& url) { return PromoUrl::isFetchable(url); }
 
 std::string RuvelInternalAds::cacheFolderPath() {
     return FileUtils::getInstance().getWritablePath() + kCacheFolder + "/";
@@ -209,14 +195,19 @@ void RuvelInternalAds::init() {
     if (g_running || g_retryThread) shutdown();
     _packageName = GlobalVar::jniGetPackageName();
     _platform = "android";
-    _requestURL = serviceOrigin() + "/cross/v1/ads_request/" + percentEncodeSegment(_packageName) + "/" +
-                  percentEncodeSegment(_platform);
+    const std::string origin = serviceOrigin();
+    _requestURL = origin.empty() ? std::string()
+                                 : origin + "/cross/v1/ads_request/" + percentEncodeSegment(_packageName) + "/" +
+                                       percentEncodeSegment(_platform);
 
     // Every file in the folder is to come from this run; the downloads make it again.
     FileUtils& files = FileUtils::getInstance();
     std::string folder = files.getWritablePath() + kCacheFolder;
     if (files.isDirectoryExist(folder)) files.removeDirectory(folder);
+    PromoPicture::forgetAll();
 
+    // Nobody configured a service: nothing to ask, nothing to retry.
+    if (origin.empty()) return;
     g_running = true;
     downloadFailScheduler(retryDownload, kRetryPeriodMs);
     downloadAds();
@@ -243,6 +234,7 @@ int RuvelInternalAds::getIdleDownloader() {
 }
 
 void RuvelInternalAds::downloadAds() {
+    if (_requestURL.empty()) return;
     // A list already on its way brings the newest list; a second transfer adds nothing.
     if (g_inFlight.count(kListFile)) return;
     Request request;
@@ -266,6 +258,7 @@ void RuvelInternalAds::downloadImage(int id, const std::string& url) {
     request.url = url;
     request.storagePath = path;
     request.identifier = name;
+    request.checked = std::make_shared<std::optional<PromoPicture::Info>>();
     enqueue(std::move(request));
 }
 
@@ -324,17 +317,19 @@ int RuvelInternalAds::getAdIdxByID(int id) {
 
 std::string RuvelInternalAds::getAdImagePath(int id) { return cacheFolderPath() + pictureName(id); }
 
-bool RuvelInternalAds::isPictureUsable(const std::string& path) {
-    if (FileUtils::getInstance().getFileSize(path) < 1) return false;
-    Texture2D* texture = TextureCache::getInstance()->addImage(path);
-    if (!texture) return false;
-    if (texture->getPixelsWide() > kMaxPictureSide || texture->getPixelsHigh() > kMaxPictureSide) return false;
-    // The header alone can look right on a broken file: decode it (kept for drawing).
-    return !texture->getPixelsRGBA().empty();
+bool RuvelInternalAds::isPictureUsable(const std::string& path) { return PromoPicture::usable(path).has_value(); }
+
+PromoPicture::Use RuvelInternalAds::useOf(int id) {
+    for (const AdsStruct& ad : adsVector)
+        if (ad.id == id && ad.type == 1) return PromoPicture::Use::ExitAd;
+    return PromoPicture::Use::Icon;
 }
 
-bool RuvelInternalAds::isAdLoaded(int id) {
-    if (!isPictureUsable(getAdImagePath(id))) return false;
+bool RuvelInternalAds::isAdLoaded(int id) { return isAdLoaded(id, useOf(id)); }
+
+bool RuvelInternalAds::isAdLoaded(int id, PromoPicture::Use use) {
+    const std::optional<PromoPicture::Info> info = PromoPicture::usable(getAdImagePath(id));
+    if (!info || !PromoPicture::fits(*info, use)) return false;
     registerImpression(id);
     return true;
 }
@@ -349,7 +344,7 @@ void RuvelInternalAds::registerImpression(int id) {
     // Neither the answer nor a failure matters.
     if (viewLogSender)
         viewLogSender(getAdViewURL(id));
-    else
+    else if (!serviceOrigin().empty())
         HttpClient::getInstance()->send(getAdViewURL(id));
 }
 
@@ -365,12 +360,18 @@ bool RuvelInternalAds::isAdClickable(int id) {
 }
 
 void RuvelInternalAds::openAd(int id) {
-    if (isAdClickable(id)) GlobalVar::jniShowUrl(getAdClickURL(id));
+    // Without a service a click link would be a bare path.
+    if (isAdClickable(id) && !serviceOrigin().empty()) GlobalVar::jniShowUrl(getAdClickURL(id));
 }
 
-Sprite* RuvelInternalAds::getAdSprite(int id) {
-    std::string path = getAdImagePath(id);
-    if (!isPictureUsable(path)) return nullptr;
+Sprite* RuvelInternalAds::getAdSprite(int id) { return getAdSprite(id, useOf(id)); }
+
+Sprite* RuvelInternalAds::getAdSprite(int id, PromoPicture::Use use) {
+    const std::string path = getAdImagePath(id);
+    const std::optional<PromoPicture::Info> info = PromoPicture::usable(path);
+    if (!info || !PromoPicture::fits(*info, use)) return nullptr;
+    Texture2D* texture = PromoPicture::texture(path, *info);
+    if (!texture) return nullptr;
     return Sprite::create(path);
 }
 

@@ -4,12 +4,15 @@
 // "internal/" of the writable path, keeps trying while downloads fail, answers the screens'
 // questions about an ad by its id, logs views, opens click links, and builds the side bar.
 //
-// Downloads: ten slots, one downloader each. A download waits for a free slot when all
+// Downloads: ten slots, one downloader each (all of them on the engine's one network thread). A download waits for a free slot when all
 // are busy; a file already on disk or already on its way is not fetched again; the list
 // is fetched once at a time. The downloader writes to a temporary name and renames it when
-// complete, so a file in the cache folder is always whole. The list's picture addresses
+// complete, so a file in the cache folder is always whole; a picture is checked (size from
+// its header, then one decode) on the network thread before that, and one that fails is
+// not kept. The list's picture addresses
 // are fetched only when they are http or https. The package name goes into the service
-// addresses percent-encoded as a path segment.
+// addresses percent-encoded as a path segment. With no service address set, nothing is
+// requested at all.
 //
 // Retries: a thread of its own looks at the failure flag at once and then every 25 s, and
 // has the list downloaded again (on the main thread) when a download failed since its last
@@ -27,6 +30,7 @@
 
 #include "ads/AdsStruct.h"
 #include "ads/PeriodicThread.h"
+#include "ads/PromoPicture.h"
 #include "base/Types.h"
 #include "net/FileDownloader.h"
 
@@ -41,8 +45,9 @@ public:
     using AdsStruct = ::AdsStruct;
     static constexpr int kSlots = 10;
     static constexpr unsigned int kRetryPeriodMs = 25000;
-    // Pictures larger than this on a side are not shown (they would cost too much memory).
-    static constexpr int kMaxPictureSide = 2048;
+    // Pictures larger than this on a side are never shown; each use has a lower cap of its
+    // own (PromoPicture).
+    static constexpr int kMaxPictureSide = PromoPicture::kLargestSide;
 
     // ---- downloads and retries ----
     static std::string _packageName;
@@ -100,8 +105,12 @@ public:
     static void parseAds();
     // The index of the last entry with the id; 0 when none has it.
     static int getAdIdxByID(int id);
-    // The picture is on disk and can be shown; a true answer logs a view with the service.
+    // The picture is on disk, was found whole and is within the cap of its use; a true
+    // answer logs a view with the service. Without a use, the ad's type in the list gives
+    // it (an exit ad, else an icon). Cheap: the picture was checked when it arrived.
     static bool isAdLoaded(int id);
+    static bool isAdLoaded(int id, PromoPicture::Use use);
+    static PromoPicture::Use useOf(int id);
     static void registerImpression(int id);
     static std::string getAdViewURL(int id);
     static std::string getAdImagePath(int id);
@@ -109,8 +118,10 @@ public:
     // False while the list is empty.
     static bool isAdClickable(int id);
     static void openAd(int id);
-    // A sprite of the ad's picture; null when it is not loaded.
+    // A sprite of the ad's picture; null when it is not loaded, or when the pictures already
+    // held leave no room for it in the budget.
     static engine::Sprite* getAdSprite(int id);
+    static engine::Sprite* getAdSprite(int id, PromoPicture::Use use);
     static std::string getAdTitleID();
     static std::string getAdTitleEN();
     static std::string getAdDescriptionID();
@@ -139,7 +150,8 @@ public:
 
     // The cache folder: the writable path + "internal/".
     static std::string cacheFolderPath();
-    // The picture at `path` exists, is not empty and decodes (no view is logged).
+    // The picture at `path` exists, is not empty, decodes and is within the largest cap
+    // (no view is logged).
     static bool isPictureUsable(const std::string& path);
     // Service addresses: the origin from the settings, and the paths below it.
     static std::string serviceOrigin();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ads/PromoPictureDecoder.h"
 #include "ads/RuvelInternalAds.h"
 #include "app/Director.h"
 #include "core/GlobalVar.h"
@@ -47,6 +48,14 @@ void cycleMoreIcon(Sprite* icon) {
                                                            DelayTime::create(1.f), show(kMoreIcons[0]))));
 }
 
+// The button, at its full size, overlaps the window (the bar's layer starts at its left edge).
+bool insideWindow(const Node* button, float width, float height) {
+    const Vec2 p = button->getPosition();
+    const Size s = button->getContentSize();
+    return p.x + s.width / 2.f > 0.f && p.x - s.width / 2.f < width && p.y + s.height / 2.f > 0.f &&
+           p.y - s.height / 2.f < height;
+}
+
 void openTappedAd(Ref* sender) {
     auto* button = dynamic_cast<Node*>(sender);
     if (!button) return;
@@ -58,6 +67,7 @@ void openTappedAd(Ref* sender) {
 void SideAdsBar::build(Layer* layer, int z, int style) {
     if (!layer) return;
     const float H = Director::getInstance()->getWinSize().height;
+    const float winWidth = Director::getInstance()->getWinSize().width;
     const bool row = style == 1 || style == 2;
     const float d = row && GlobalVar::jniIsTablet() ? 0.7f : 1.f;
     float c = 32.f;
@@ -132,9 +142,14 @@ void SideAdsBar::build(Layer* layer, int z, int style) {
         button->setUserObject(RefInt::create(id));
         menu->addChild(button);
         popIn(button, 0.18f + 0.1f * n, d);
-        // The picture was found usable above, in this same frame.
-        if (Sprite* picture = Sprite::create(RuvelInternalAds::getAdImagePath(id)))
+        // A picture only for a button inside the window: a long list costs no texture for
+        // the icons nobody can see. The picture was found usable above, in this same frame.
+        if (!insideWindow(button, winWidth, H)) continue;
+        if (Sprite* picture = RuvelInternalAds::getAdSprite(id, PromoPicture::Use::Icon)) {
             GlobalVar::addChildNodeToButton(picture, button, false, 0.f, 0.f);
+            // The button pops in from nothing: a picture a few frames late goes unseen.
+            PromoPictureDecoder::showWhenDecoded(picture);
+        }
     }
 
     const float barWidth = bar->getContentSize().width;

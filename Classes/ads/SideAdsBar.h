@@ -4,7 +4,9 @@
 // shows what the list and the cache folder hold when it is built and is not rebuilt
 // later. While some icon ad of the list has no usable picture yet (or the list is empty)
 // the strip stays invisible and only the more-games button, its icon and a small badge
-// show. The service keeps no pointer to it: it lives and goes with the layer.
+// show. Only the buttons inside the window get their picture (a texture within the
+// pictures' budget, see PromoPicture). The service keeps no pointer to it: it lives and
+// goes with the layer.
 
 #include "base/Types.h"
 

@@ -20,4 +20,5 @@ std::string AppSettings::twitterUrl() { return get("TWITTER_URL", "https://twitt
 std::string AppSettings::instagramUrl() { return get("INSTAGRAM_URL", "https://www.instagram.com/razuroverez"); }
 std::string AppSettings::googlePlusUrl() { return get("GOOGLE_PLUS_URL", "https://plus.google.com/+razuroverez"); }
 std::string AppSettings::country() { return get("COUNTRY", "ID"); }
-std::string AppSettings::crossPromoUrl() { return get("CROSS_PROMO_URL", "https://cross.razuroverez.com"); }
+// No default: the game reaches out to no service nobody configured.
+std::string AppSettings::crossPromoUrl() { return get("CROSS_PROMO_URL", ""); }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ads/PromoPictureDecoder.h"
 #include "ads/RuvelAds.h"
 #include "ads/RuvelInternalAds.h"
 #include "app/Director.h"
@@ -171,11 +172,11 @@ bool SceneMap::init() {
 
 void SceneMap::buildAdButton() {
     // The query logs a view of the ad when it answers yes.
-    if (!RuvelInternalAds::isAdLoaded(kAdId)) return;
-    const std::string path = RuvelInternalAds::getAdImagePath(kAdId);
-    // The check promises a decodable file; a picture that still will not load, or has no
-    // width to scale by, gets no button rather than a broken one.
-    Sprite* adPicture = Sprite::create(path);
+    if (!RuvelInternalAds::isAdLoaded(kAdId, PromoPicture::Use::MapAd)) return;
+    // The check promises a decodable file; a picture that still will not load (or finds no
+    // room in the pictures' budget), or has no width to scale by, gets no button rather
+    // than a broken one.
+    Sprite* adPicture = RuvelInternalAds::getAdSprite(kAdId, PromoPicture::Use::MapAd);
     if (!adPicture || adPicture->getContentSize().width <= 0.f) return;
 
     buttonAd = RuvelRes::createButton("ScenePilihBelajar/ButtonGameAd1.png", [this](Ref*) { adButtonCallback(); },
@@ -187,6 +188,8 @@ void SceneMap::buildAdButton() {
 
     adPicture->setScale(kAdPictureWidth / adPicture->getContentSize().width);
     GlobalVar::addChildFromParent(adPicture, buttonAd, 0.f, kAdPictureRaise);
+    // Shown once its pixels are decoded off the main thread, while the button slides in.
+    PromoPictureDecoder::showWhenDecoded(adPicture);
 
     buttonAd->setPositionX(buttonAd->getPositionX() + kAdSlide);
     buttonAd->runAction(EaseBackOut::create(MoveBy::create(kAdSlideTime, Vec2(-kAdSlide, 0.f))));

@@ -172,7 +172,8 @@ void FileDownloader::createDownloadFileTask(const std::string& url, const std::s
         if (body->fd < 0 && !body->open()) return false;
         return body->write(data, size);
     };
-    job.onDone = [self, body, task, mailbox = _mailbox, shared = _shared](const HttpResult& result) {
+    job.onDone = [self, body, task, mailbox = _mailbox, shared = _shared,
+                  check = _options.checkBody](const HttpResult& result) {
         if (result.outcome == HttpResult::Outcome::Aborted) {
             body->discard();
             return;
@@ -182,7 +183,24 @@ void FileDownloader::createDownloadFileTask(const std::string& url, const std::s
         std::string message;
         if (result.ok()) {
             // An empty body never opened the file.
-            if ((body->fd >= 0 || body->open()) && body->finish()) {
+            const bool stored = (body->fd >= 0 || body->open()) && body->finish();
+            bool passed = true;
+            if (stored && check) {
+                try {
+                    passed = check(body->temp);
+                } catch (...) {
+                    passed = false;
+                }
+            }
+            if (!passed) {
+                body->discard();
+                const std::string refused = "the download is not what was asked for";
+                logFailure(task.requestURL, ErrorInvalidContent, 0, refused);
+                mailbox->post(
+                    [self, task, refused] { self->deliverError(task, ErrorInvalidContent, 0, refused); });
+                return;
+            }
+            if (stored) {
                 {
                     std::lock_guard lock(shared->mutex);
                     shared->finishedTemps.insert(body->temp);

@@ -1,5 +1,6 @@
 #pragma once
-// Downloads files over http/https into local paths, on a network thread of its own.
+// Downloads files over http/https into local paths, on the engine's one network thread
+// (shared with every other downloader and the HTTP client, and with their connections).
 //
 // - Results (onFileTaskSuccess / onTaskError) are delivered on the main thread during a later
 //   frame, never from inside createDownloadFileTask.
@@ -45,11 +46,16 @@ public:
         ErrorTooLarge = 5,        // the body grew past Options::limits.maxBodyBytes
         ErrorRedirect = 6,        // too many redirects, or a redirect to a non-http(s) scheme
         ErrorFile = 7,            // the file or its folders could not be written or moved
+        ErrorInvalidContent = 8,  // the body arrived whole but Options::checkBody refused it
     };
 
     struct Options {
         HttpLimits limits;                  // see HttpLimits for the defaults
         std::size_t maxParallelTasks = 4;   // transfers at once; later tasks wait their turn
+        // Network thread: looks at a complete body (its temporary file, flushed) before it is
+        // moved into place; false refuses it (ErrorInvalidContent, the file is removed and
+        // the target left as it was). Empty: every complete body is taken.
+        std::function<bool(const std::string& tempPath)> checkBody;
     };
 
     FileDownloader();

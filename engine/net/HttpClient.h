@@ -5,8 +5,8 @@
 // - HttpLimits: the bounds every transfer runs under (timeouts, slow-transfer cut-off, body
 //   size, redirects). Only http and https are ever spoken, for the first request and for
 //   every redirect; TLS peers and host names are always verified.
-// - HttpWorker: one network thread driving up to N transfers at once; the file downloader
-//   and the HTTP client are built on it.
+// - HttpWorker: one user's share of the process's one network thread (NetworkThread.h),
+//   up to N transfers at once; the file downloaders and the HTTP client are built on it.
 // - MainThreadMailbox: hands functions from any thread to the main thread, and can be
 //   closed so that nothing queued runs any more.
 // - HttpClient: the process-wide fire-and-forget GET client.
@@ -23,6 +23,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "net/HttpUrl.h"
 
 namespace engine {
 
@@ -64,24 +66,25 @@ struct HttpResult {
 
 const char* outcomeName(HttpResult::Outcome outcome);
 
-// The host of an absolute http/https URL ("" when it isn't one): what logs may show.
-std::string httpUrlHost(const std::string& url);
 
+// One user's share of the process's network thread (see NetworkThread.h): its own cap on
+// transfers at once, its own cancellation; connections and TLS sessions are shared.
 class HttpWorker {
 public:
     struct Job {
         std::string url;
         HttpLimits limits;
-        // Worker thread: each piece of the body, with the status of the answer it belongs to.
+        // Network thread: each piece of the body, with the status of the answer it belongs to.
         // Returning false stops the transfer (outcome SinkFailed). May be empty.
         std::function<bool(long status, const char* data, std::size_t size)> onBody;
-        // Worker thread, exactly once per job: how it ended (Aborted when the worker stopped
-        // first). Never called while the worker's lock is held, so it may submit again.
+        // Exactly once per job: how it ended. On the network thread, except for a job that
+        // ended as Aborted before it started (on the thread that submitted or stopped).
+        // Never called while the network thread's lock is held, so it may submit again.
         std::function<void(const HttpResult& result)> onDone;
     };
 
-    // At most `maxParallel` transfers (at least 1) run at once; others wait their turn.
-    // The thread starts with the first job.
+    // At most `maxParallel` of this worker's transfers (at least 1) run at once; others
+    // wait their turn.
     explicit HttpWorker(std::size_t maxParallel = 4);
     // stop().
     ~HttpWorker();
@@ -90,23 +93,13 @@ public:
 
     // Any thread. After stop() the job ends at once, as Aborted, on the calling thread.
     void submit(Job job);
-    // Ends every running and waiting job as Aborted (their onDone runs on the worker thread)
-    // and joins the thread. Running transfers are cut at once: the thread is woken, never
-    // waited out. Idempotent; not from inside onBody/onDone.
+    // Ends every running and waiting job as Aborted and returns once none runs any more.
+    // Running transfers are cut at once: the thread is woken, never waited out.
+    // Idempotent; not from inside onBody/onDone.
     void stop();
 
 private:
-    struct Transfer;
-    void run();
-    void start(Job job, std::vector<std::unique_ptr<Transfer>>& active);
-    void finish(void* easy, int code, std::vector<std::unique_ptr<Transfer>>& active);
-
-    const std::size_t _maxParallel;
-    void* _multi = nullptr;  // CURLM*, made with the worker, cleaned up by the destructor
-    std::mutex _mutex;
-    std::deque<Job> _pending;
-    bool _stopping = false;
-    std::thread _thread;
+    std::shared_ptr<void> _client;  // NetworkThread::Client
 };
 
 // Functions handed from any thread to the main thread. A closed mailbox runs nothing more:

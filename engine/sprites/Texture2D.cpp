@@ -202,4 +202,13 @@ const std::vector<unsigned char>& Texture2D::getPixelsRGBA() const {
     return _pixels;
 }
 
+bool Texture2D::adoptPixelsRGBA(std::vector<unsigned char>&& pixels) {
+    if (_decoded || pixels.size() != static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height) * 4)
+        return false;
+    _pixels = std::move(pixels);
+    _decoded = true;
+    g_pixelCopyBytes += _pixels.size();
+    return true;
+}
+
 }  // namespace engine

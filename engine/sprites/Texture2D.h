@@ -43,6 +43,11 @@ public:
 
     // Bytes of decoded pixels that all textures hold now.
     static std::size_t pixelCopyBytes();
+    // The pixels were decoded (or handed over) already: drawing costs no decode.
+    bool isDecoded() const { return _decoded; }
+    // Pixels decoded elsewhere (on another thread) for this texture, rows top to bottom in
+    // R, G, B, A order. Refused (false) when already decoded or of another size.
+    bool adoptPixelsRGBA(std::vector<unsigned char>&& pixels);
 
 private:
     Texture2D() = default;

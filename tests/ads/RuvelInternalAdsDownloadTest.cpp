@@ -137,7 +137,7 @@ TEST_F(InternalAdsDownloadTest, WhenAllSlotsAreBusyMoreDownloadsWaitForAFreeOne)
     for (int id = 1; id <= 12; ++id) {
         std::string path = "/p/" + std::to_string(id) + ".png";
         if (id <= 10)
-            server.drip(path, 40, 25ms);  // holds its slot for about a second
+            server.dripBody(path, pngBytes(id, id), 25ms, pngBytes(id, id).size() / 40 + 1);  // about a second
         else
             server.serve(path, pngBytes(id, id));
         ads.push_back({id, pic(path)});
@@ -155,7 +155,7 @@ TEST_F(InternalAdsDownloadTest, WhenAllSlotsAreBusyMoreDownloadsWaitForAFreeOne)
         EXPECT_EQ(server.hits("/p/" + std::to_string(id) + ".png"), 1u) << id;
         EXPECT_TRUE(std::filesystem::exists(picturePath(id))) << id;
     }
-    EXPECT_EQ(std::filesystem::file_size(picturePath(3)), 40u);
+    EXPECT_EQ(readFile(picturePath(3)), pngBytes(3, 3));
     EXPECT_TRUE(RuvelInternalAds::isAdLoaded(11));
     EXPECT_TRUE(RuvelInternalAds::isAdLoaded(12));
     EXPECT_TRUE(noTemporaryFiles());
@@ -165,7 +165,7 @@ TEST_F(InternalAdsDownloadTest, WhenAllSlotsAreBusyMoreDownloadsWaitForAFreeOne)
 TEST_F(InternalAdsDownloadTest, APictureOnDiskOrOnItsWayIsNotFetchedAgainWhenTheListComesAgain) {
     serveList(listOf({{1, pic("/p/1.png")}, {2, pic("/slow/2.png")}, {3, pic("/p/3.png")}}));
     server.serve("/p/1.png", pngBytes(10, 10));
-    server.drip("/slow/2.png", 60, 25ms);
+    server.dripBody("/slow/2.png", pngBytes(2, 2), 25ms);
     server.serve("/p/3.png", "gone", 404, "text/plain");
     init();
     ASSERT_TRUE(pumpUntil([this] {
@@ -184,7 +184,7 @@ TEST_F(InternalAdsDownloadTest, APictureOnDiskOrOnItsWayIsNotFetchedAgainWhenThe
     EXPECT_EQ(server.hits("/p/3.png"), 2u);
     EXPECT_TRUE(RuvelInternalAds::isAdLoaded(1));
     EXPECT_TRUE(RuvelInternalAds::isAdLoaded(3));
-    EXPECT_EQ(std::filesystem::file_size(picturePath(2)), 60u);
+    EXPECT_EQ(readFile(picturePath(2)), pngBytes(2, 2));
     EXPECT_FALSE(RuvelInternalAds::_isFailedDownload);
 
     // The list while a list is on its way: one transfer brings it.
@@ -357,12 +357,30 @@ TEST_F(InternalAdsDownloadTest, APictureThatDoesNotDecodeNeverCountsAsLoaded) {
     EXPECT_TRUE(views.empty());
 }
 
-TEST_F(InternalAdsDownloadTest, WithoutAServiceAddressNothingIsSent) {
-    ::setenv("ZORVANPELKARO_CROSS_PROMO_URL", "", 1);
-    RuvelInternalAds::viewLogSender = nullptr;
-    init();
-    EXPECT_EQ(RuvelInternalAds::_requestURL, "/cross/v1/ads_request/com.example.game/android");
-    ASSERT_TRUE(pumpUntil([] { return idle() && RuvelInternalAds::_isFailedDownload; }));
+TEST_F(InternalAdsDownloadTest, WithoutAServiceAddressNothingIsSentAndNothingFails) {
+    for (bool unset : {false, true}) {
+        SCOPED_TRACE(unset ? "unset" : "empty");
+        if (unset)
+            ::unsetenv("ZORVANPELKARO_CROSS_PROMO_URL");
+        else
+            ::setenv("ZORVANPELKARO_CROSS_PROMO_URL", "", 1);
+        RuvelInternalAds::viewLogSender = nullptr;
+        RuvelInternalAds::init();
+        EXPECT_EQ(RuvelInternalAds::_requestURL, "");
+        EXPECT_TRUE(idle());
+        EXPECT_FALSE(RuvelInternalAds::isRetryThreadRunning());
+        // A retry asked for all the same brings nothing either.
+        RuvelInternalAds::downloadAds();
+        EXPECT_TRUE(idle());
+        h->frames(5);
+        EXPECT_FALSE(RuvelInternalAds::_isFailedDownload);
+        // A picture left on disk shows, but its view goes nowhere.
+        writeFile(picturePath(1), pngBytes(8, 8));
+        EXPECT_TRUE(RuvelInternalAds::isAdLoaded(1));
+        h->frames(5);
+        EXPECT_FALSE(h->logged("failed")) << "no error line for a service nobody configured";
+        RuvelInternalAds::shutdown();
+    }
     EXPECT_TRUE(server.testRequests().empty());
 }
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ads/AdsListParser.h"
-#include "sprites/Sprite.h"
 #include "ads/InternalAdsFixture.h"
+#include "sprites/Sprite.h"
 
 using namespace engine;
 using namespace xpromo;
@@ -336,11 +336,13 @@ TEST_F(InternalAdsListTest, ServiceAddressesComeFromTheSettingAndEncodeThePackag
             << c.name;
     }
 
-    // Unset: the default service.
+    // Unset: no service at all, so no link leads anywhere.
     ::unsetenv("ZORVANPELKARO_CROSS_PROMO_URL");
     RuvelInternalAds::setPackageName(kPackage);
-    EXPECT_EQ(RuvelInternalAds::getAdClickURL(1),
-              "https://cross.razuroverez.com/cross/v1/ads_click/1/com.example.game/android");
+    EXPECT_EQ(RuvelInternalAds::serviceOrigin(), "");
+    RuvelInternalAds::adsVector = {AdsStruct{1, 0, "icon", "", true}};
+    RuvelInternalAds::openAd(1);
+    EXPECT_TRUE(host.openedUrls().empty());
 }
 
 TEST(InternalAdsAddressTest, OnlyHttpAndHttpsAddressesWithAHostAreFetched) {

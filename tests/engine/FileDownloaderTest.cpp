@@ -3,11 +3,13 @@
 #include "app/Director.h"
 #include "base/Log.h"
 #include "net/FileDownloader.h"
+#include "net/NetworkThread.h"
 #include "support/LoopbackServer.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -569,6 +571,106 @@ TEST_F(FileDownloaderTest, LogsAndMessagesNeverCarryTheQuery) {
         EXPECT_EQ(r.message.find("hunter2"), std::string::npos) << r.message;
     }
     engine::log::clearCaptured();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileDownloaderTest, DownloadersTakeTurnsOnOneConnectionToAKeptAliveServer) {
+    LoopbackServer keepAlive(LoopbackServer::Scheme::Http, 100);
+    for (int i = 0; i < 5; ++i) keepAlive.serve("/f" + std::to_string(i), "file " + std::to_string(i));
+    // One after another, each with a downloader of its own, as the cross-promotion makes them.
+    for (int i = 0; i < 5; ++i) {
+        auto d = makeDownloader();
+        create(*d, keepAlive.url("/f" + std::to_string(i)), path(std::to_string(i) + ".txt"), "f");
+        ASSERT_TRUE(runFramesUntil([&] { return _reports.size() == static_cast<std::size_t>(i) + 1; }));
+        ASSERT_TRUE(_reports.back().success) << _reports.back().message;
+    }
+    EXPECT_EQ(keepAlive.requests().size(), 5u);
+    EXPECT_EQ(keepAlive.connections(), 1u);
+
+    // At once, from one downloader: never more connections than one server is given.
+    FileDownloader::Options o = testOptions();
+    o.maxParallelTasks = 5;
+    auto d = makeDownloader(o);
+    for (int i = 0; i < 5; ++i)
+        create(*d, keepAlive.url("/f" + std::to_string(i)), path("again/" + std::to_string(i)), "again");
+    ASSERT_TRUE(runFramesUntil([&] { return _reports.size() == 10; }));
+    for (const Report& r : _reports) EXPECT_TRUE(r.success) << r.message;
+    EXPECT_LE(keepAlive.connections(), engine::NetworkThread::kMaxTransfersPerServer);
+}
+
+TEST_F(FileDownloaderTest, DestroyingOneDownloaderLeavesTheOthersOnTheSameThreadRunning) {
+    _server->drip("/long", 1'000'000, 20ms, 16);
+    _server->drip("/short", 400, 2ms, 16);
+    auto leaving = makeDownloader();
+    auto staying = makeDownloader();
+    create(*leaving, _server->url("/long"), path("long.bin"), "long");
+    create(*staying, _server->url("/short"), path("short.bin"), "short");
+    ASSERT_TRUE(_server->waitForRequests(2, kPatience));
+    leaving.reset();
+    EXPECT_TRUE(_server->waitForAbandonedDrips(1, kPatience));
+    ASSERT_TRUE(runFramesUntil([&] { return !_reports.empty(); }));
+    frames(5);
+    ASSERT_EQ(_reports.size(), 1u);
+    EXPECT_TRUE(_reports[0].success) << _reports[0].message;
+    EXPECT_EQ(_reports[0].task.identifier, "short");
+    EXPECT_EQ(readFile(path("short.bin")).size(), 400u);
+    EXPECT_EQ(filesOnDisk(), std::set<std::string>{"short.bin"});
+}
+
+TEST_F(FileDownloaderTest, ACheckOfTheBodyRunsOffTheMainThreadBeforeTheFileIsMovedIntoPlace) {
+    _server->serve("/good", "GOOD body");
+    _server->serve("/bad", "bad body");
+    writeFile(path("bad.txt"), "the old content");
+    FileDownloader::Options o = testOptions();
+    std::atomic<int> onMain{0};
+    std::atomic<int> sawTarget{0};
+    const std::thread::id main = std::this_thread::get_id();
+    o.checkBody = [&](const std::string& temp) {
+        if (std::this_thread::get_id() == main) ++onMain;
+        // The whole body is there, under its temporary name, and the target is untouched.
+        const std::string body = readFile(temp);
+        if (temp == path("good.txt") || temp == path("bad.txt")) ++sawTarget;
+        return body.rfind("GOOD", 0) == 0;
+    };
+    auto d = makeDownloader(o);
+    create(*d, _server->url("/good"), path("good.txt"), "good");
+    create(*d, _server->url("/bad"), path("bad.txt"), "bad");
+    ASSERT_TRUE(runFramesUntil([&] { return _reports.size() == 2; }));
+    EXPECT_EQ(onMain, 0);
+    EXPECT_EQ(sawTarget, 0);
+    ASSERT_EQ(reportsFor("good").size(), 1u);
+    EXPECT_TRUE(reportsFor("good")[0]->success);
+    ASSERT_EQ(reportsFor("bad").size(), 1u);
+    EXPECT_FALSE(reportsFor("bad")[0]->success);
+    EXPECT_EQ(reportsFor("bad")[0]->code, FileDownloader::ErrorInvalidContent);
+    EXPECT_EQ(readFile(path("good.txt")), "GOOD body");
+    EXPECT_EQ(readFile(path("bad.txt")), "the old content");
+    EXPECT_EQ(filesOnDisk(), (std::set<std::string>{"good.txt", "bad.txt"}));
+}
+
+TEST(NetworkThreadTest, OneServerIsOneSchemeHostAndPortAndHttpsRedirectsStayOnHttps) {
+    using engine::NetworkThread;
+    struct Case {
+        const char* url;
+        const char* server;
+        const char* redirects;
+    };
+    const Case cases[] = {
+        {"http://Example.com/a", "http://example.com:80", "http,https"},
+        {"https://example.com/a?b", "https://example.com:443", "https"},
+        {"HTTPS://example.com:8443/", "https://example.com:8443", "https"},
+        {"http://127.0.0.1:9/x", "http://127.0.0.1:9", "http,https"},
+        {"ftp://example.com/a", "", "http,https"},
+        {"example.com/a", "", "http,https"},
+        {"", "", "http,https"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NetworkThread::serverKey(c.url), c.server) << c.url;
+        EXPECT_STREQ(NetworkThread::redirectProtocolsFor(c.url), c.redirects) << c.url;
+    }
 }
 
 }  // namespace

@@ -83,13 +83,16 @@ struct LoopbackServer::Route {
     std::chrono::milliseconds interval{0};
 };
 
-LoopbackServer::LoopbackServer(Scheme scheme)
+LoopbackServer::LoopbackServer(Scheme scheme, int requestsPerConnection)
     : _scheme(scheme),
       _server(scheme == Scheme::Https ? makeTlsServer() : std::make_unique<httplib::Server>()) {
     // Enough threads that slow routes never hold up the quick ones of the same test.
     _server->new_task_queue = [] { return new httplib::ThreadPool(32); };
-    // One request per connection: a stop never waits for an idle kept-alive connection.
-    _server->set_keep_alive_max_count(1);
+    // One request per connection unless asked: a stop never waits for an idle kept-alive
+    // connection.
+    _server->set_keep_alive_max_count(static_cast<std::size_t>(std::max(1, requestsPerConnection)));
+    // An idle kept-alive connection holds up the stop for at most this long.
+    if (requestsPerConnection > 1) _server->set_keep_alive_timeout(1);
     _server->set_read_timeout(2, 0);
     _server->set_write_timeout(2, 0);
     _server->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
@@ -182,6 +185,18 @@ void LoopbackServer::drip(const std::string& path, std::size_t totalBytes, std::
     _routes[path] = route;
 }
 
+void LoopbackServer::dripBody(const std::string& path, std::string body, std::chrono::milliseconds interval,
+                              std::size_t chunkBytes) {
+    drip(path, body.size(), interval, chunkBytes);
+    std::lock_guard lock(_mutex);
+    _routes[path]->body = std::move(body);
+}
+
+std::size_t LoopbackServer::connections() const {
+    std::lock_guard lock(_mutex);
+    return _clientPorts.size();
+}
+
 std::vector<std::string> LoopbackServer::requests() const {
     std::lock_guard lock(_mutex);
     return _requests;
@@ -219,6 +234,7 @@ void LoopbackServer::handle(const httplib::Request& req, httplib::Response& res)
     {
         std::lock_guard lock(_mutex);
         _requests.push_back(req.target);
+        _clientPorts.insert(req.remote_port);
         auto it = _routes.find(req.path);
         if (it != _routes.end()) route = it->second;
     }
@@ -266,9 +282,10 @@ void LoopbackServer::handle(const httplib::Request& req, httplib::Response& res)
         case Kind::Drip:
             res.set_content_provider(
                 route->declaredBytes, route->contentType,
-                [this, route](std::size_t, std::size_t length, httplib::DataSink& sink) {
+                [this, route](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                     if (!pause(route->interval)) return false;  // the server is stopping
                     std::string bytes(std::min(length, route->chunkBytes), 'd');
+                    if (!route->body.empty()) bytes = route->body.substr(offset, bytes.size());
                     if (!sink.is_writable() || !sink.write(bytes.data(), bytes.size())) {
                         {
                             std::lock_guard lock(_mutex);

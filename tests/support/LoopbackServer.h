@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,7 +34,8 @@ class LoopbackServer {
 public:
     enum class Scheme { Http, Https };
 
-    explicit LoopbackServer(Scheme scheme = Scheme::Http);
+    // `requestsPerConnection` above 1 keeps connections alive for that many requests.
+    explicit LoopbackServer(Scheme scheme = Scheme::Http, int requestsPerConnection = 1);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -56,6 +58,11 @@ public:
     // Announces `totalBytes` and sends them `chunkBytes` at a time, one chunk per `interval`.
     void drip(const std::string& path, std::size_t totalBytes, std::chrono::milliseconds interval,
               std::size_t chunkBytes = 1);
+    // The same pace, with these bytes.
+    void dripBody(const std::string& path, std::string body, std::chrono::milliseconds interval,
+                  std::size_t chunkBytes = 1);
+    // Client connections that sent requests so far (told apart by their port).
+    std::size_t connections() const;
 
     // Targets of the requests received so far, in arrival order ("/a/b?x=1").
     std::vector<std::string> requests() const;
@@ -81,6 +88,7 @@ private:
     mutable std::condition_variable _changed;
     std::map<std::string, std::shared_ptr<Route>> _routes;
     std::vector<std::string> _requests;
+    std::set<int> _clientPorts;
     std::size_t _abandonedDrips = 0;
     bool _stopping = false;
 };
