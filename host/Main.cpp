@@ -12,6 +12,7 @@
 
 #include "LinuxHost.h"
 #include "ads/RuvelInternalAds.h"
+#include "platform/Application.h"
 #include "platform/DesktopRunner.h"
 #include "platform/FileUtils.h"
 #include "platform/Runner.h"
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
     engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setAppName("zorvanpelkaro");
     LinuxHost::install();
+    engine::Application::setVersion(ZP_APP_VERSION);
     // The cross-promotion service's retry thread and downloads end before main returns,
     // while the network library is still up.
     struct StopCrossPromotion {

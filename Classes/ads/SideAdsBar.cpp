@@ -10,7 +10,9 @@
 #include "core/GlobalVar.h"
 #include "core/RuvelAudio.h"
 #include "core/RuvelRes.h"
+#include "flow/SceneMore.h"
 #include "nodes/LayerColor.h"
+#include "nodes/Transition.h"
 #include "sprites/Sprite.h"
 #include "ui/Menu.h"
 
@@ -161,6 +163,5 @@ void SideAdsBar::setVisible(Layer* layer, bool visible) {
 void SideAdsBar::openMore(Layer* layer) {
     RuvelAudio::stopAllEffects();
     GlobalVar::layerCleanup(layer);
-    // The maker's apps page comes next: replace the running scene by SceneMore::scene() in a
-    // 0.25 s fade once the parent pages are there.
+    Director::getInstance()->replaceScene(TransitionFade::create(0.25f, SceneMore::scene()));
 }

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "flow/MakerLink.h"
+#include "platform/Log.h"
+
 std::string AppSettings::get(const std::string& name, const std::string& fallback) {
     const char* value = std::getenv(("ZORVANPELKARO_" + name).c_str());
     return value ? std::string(value) : fallback;
@@ -21,3 +24,12 @@ std::string AppSettings::instagramUrl() { return get("INSTAGRAM_URL", "https://w
 std::string AppSettings::googlePlusUrl() { return get("GOOGLE_PLUS_URL", "https://plus.google.com/+razuroverez"); }
 std::string AppSettings::country() { return get("COUNTRY", "ID"); }
 std::string AppSettings::crossPromoUrl() { return get("CROSS_PROMO_URL", "https://cross.razuroverez.com"); }
+std::string AppSettings::makerDomain() { return MakerLink::normalHost(get("MAKER_DOMAIN", "razuroverez.com")); }
+std::string AppSettings::makerAppsHost() { return get("MAKER_APPS_HOST", "apps.razuroverez.com"); }
+std::string AppSettings::makerStoreHost() {
+    const std::string domain = makerDomain();
+    const std::string host = MakerLink::normalHost(get("MAKER_STORE_HOST", "store." + domain));
+    if (MakerLink::hostInDomain(host, domain)) return host;
+    engine::log::engine("settings: the store host is not under the maker's domain; using the domain");
+    return domain;
+}

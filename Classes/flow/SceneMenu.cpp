@@ -16,6 +16,7 @@
 #include "core/RuvelRes.h"
 #include "events/Touch.h"
 #include "flow/SceneMap.h"
+#include "flow/ScenePersetujuan.h"
 #include "flow/ScenePromo.h"
 #include "flow/ScreenScene.h"
 #include "nodes/Scene.h"
@@ -225,7 +226,7 @@ void SceneMenu::afterClosing() {
     switch (closingTarget) {
         case kToGate:
             director->setDepthTest(true);
-            // The parental gate's scene() goes here, through a 0.5 s fade.
+            director->replaceScene(TransitionFade::create(0.5f, ScenePersetujuan::scene()));
             break;
         case kToMap:
             RuvelAds::showBanner();
