@@ -45,6 +45,11 @@ bool SceneMore::onWebViewShouldStartLoading(WebView*, const std::string& url) {
     return true;
 }
 
+void SceneMore::onWebViewDidFinishLoading(WebView* view, const std::string& url) {
+    WebPage::onWebViewDidFinishLoading(view, url);
+    pageLoaded = 1;
+}
+
 void SceneMore::buttonSkipCallback(Ref*) {
     if (!letGo()) return;
     RuvelAudio::playEffect("sfx/touch");

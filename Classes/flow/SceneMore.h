@@ -28,6 +28,7 @@ public:
     virtual void buttonHomeCallback(engine::Ref* sender);
 
     bool onWebViewShouldStartLoading(engine::WebView* view, const std::string& url) override;
+    void onWebViewDidFinishLoading(engine::WebView* view, const std::string& url) override;
     std::string getDescription() const override { return "SceneMore"; }
 
     // 1 once a load has finished; cleared by Reload and by handing a link on.

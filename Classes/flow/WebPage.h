@@ -34,7 +34,7 @@ public:
     // Unloads the pack and fades to the main menu.
     void finish();
     virtual bool onWebViewShouldStartLoading(engine::WebView* view, const std::string& url) = 0;
-    void onWebViewDidFinishLoading(engine::WebView* view, const std::string& url);
+    virtual void onWebViewDidFinishLoading(engine::WebView* view, const std::string& url);
     void onWebViewDidFailLoading(engine::WebView* view, const std::string& url);
 
     // Plain references into the layer's own tree.

@@ -51,6 +51,11 @@ void WebView::goBack() {
     if (_backend) _backend->goBack();
 }
 
+void WebView::setVisible(bool visible) {
+    Node::setVisible(visible);
+    placeBackend();
+}
+
 void WebView::onEnter() {
     Node::onEnter();
     if (_closed) return;
@@ -96,7 +101,9 @@ bool WebView::backendShouldStartLoading(const std::string& url) {
     if (!_shouldStart) return true;
     RefPtr<WebView> keep(this);  // the callback may remove the node
     ShouldStartLoading callback = _shouldStart;
-    return callback(this, url);
+    const bool allowed = callback(this, url);
+    // A view removed by its own callback loads nothing more.
+    return allowed && !_closed;
 }
 
 void WebView::backendDidFinishLoading(const std::string& url) {

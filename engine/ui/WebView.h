@@ -37,6 +37,7 @@ public:
     // A page engine stands behind the node (false also once the node has gone).
     bool hasBackend() const { return _backend != nullptr; }
 
+    void setVisible(bool visible) override;
     void onEnter() override;
     void onExit() override;
     void update(float dt) override;
