@@ -1,5 +1,7 @@
 #include "platform/DesktopRunner.h"
 
+#include <SDL_syswm.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -11,7 +13,9 @@
 #include "nodes/Scene.h"
 #include "platform/Application.h"
 #include "platform/GLView.h"
+#include "platform/GtkWebView.h"
 #include "platform/Log.h"
+#include "platform/MessageBox.h"
 #include "render/RenderPass.h"
 #include "render/SdlRenderer.h"
 
@@ -41,6 +45,10 @@ DesktopRunner::DesktopRunner(DesktopOptions options) : _options(std::move(option
 }
 
 DesktopRunner::~DesktopRunner() {
+    if (_embedsPages) {
+        GtkWebViews::uninstall();
+        setMessageBoxPresenter(nullptr);
+    }
     if (_mixerInstalled) {
         AudioEngine::end();
         // The mixer goes with SDL; later sound is recorded, as before the run.
@@ -127,6 +135,49 @@ bool DesktopRunner::openVideo(std::string& error) {
         log::engine("desktop: %s renderer, %dx%d%s", info.name, width, height, _options.headless ? ", headless" : "");
     _sdlRenderer = std::make_unique<SdlRenderer>(_renderer ? _renderer : _canvas->renderer());
     _pass = std::make_unique<RenderPass>(*_sdlRenderer);
+    if (_window && !_options.headless) embedPages();
+    return true;
+}
+
+void DesktopRunner::embedPages() {
+    SDL_Window* window = _window;
+    setMessageBoxPresenter([window](const MessageBoxRecord& box) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, box.title.c_str(), box.message.c_str(), window);
+    });
+    _embedsPages = true;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(_window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        log::engine("desktop: not an X11 window; web pages cannot be shown in it");
+        GtkWebViews::uninstall();
+        return;
+    }
+    EmbedTarget target;
+    target.x11Window = static_cast<unsigned long>(info.info.x11.window);
+    target.toWindow = [this](const Rect& design, Rect& out) { return designToWindow(design, out); };
+    GtkWebViews::install(std::move(target));
+}
+
+bool DesktopRunner::designToWindow(const Rect& design, Rect& out) const {
+    const GLView* view = Director::getInstance()->getOpenGLView();
+    if (!view || !_window || _background) return false;
+    int outW = 0, outH = 0, winW = 0, winH = 0;
+    outputSize(outW, outH);
+    SDL_GetWindowSize(_window, &winW, &winH);
+    if (outW <= 0 || outH <= 0 || winW <= 0 || winH <= 0) return false;
+    // Design (y up) to frame pixels (y down), then into the letterboxed output, then
+    // from output pixels to the window's own coordinates.
+    const Rect vp = view->getViewportRect();
+    const float designH = view->getVisibleSize().height;
+    const float fx = vp.origin.x + design.origin.x * view->getScaleX();
+    const float fy = vp.origin.y + (designH - design.origin.y - design.size.height) * view->getScaleY();
+    const FrameFit fit = fitFrame(view->getFrameSize(), outW, outH);
+    const float toWinX = static_cast<float>(winW) / static_cast<float>(outW);
+    const float toWinY = static_cast<float>(winH) / static_cast<float>(outH);
+    out.origin.x = (fit.offset.x + fx * fit.scale) * toWinX;
+    out.origin.y = (fit.offset.y + fy * fit.scale) * toWinY;
+    out.size.width = design.size.width * view->getScaleX() * fit.scale * toWinX;
+    out.size.height = design.size.height * view->getScaleY() * fit.scale * toWinY;
     return true;
 }
 
@@ -343,6 +394,7 @@ int DesktopRunner::runLoop() {
             _clockReset = false;
         }
         step(std::min(dt, kLongestFrame));
+        GtkWebViews::pump();
         render();
         present();
         // Vsync (where it works) already holds the frame; without it, wait out the rest

@@ -85,12 +85,17 @@ public:
     bool screenshot(const std::string& path) override;
     bool ended() const override;
 
+    // A rectangle in design points to the window's pixels (y down), as it lies now.
+    bool designToWindow(const Rect& design, Rect& window) const;
+
 private:
     bool openVideo(std::string& error);
     void enterBackground();
     void enterForeground();
     void keepAspect(int width, int height);
     void outputSize(int& width, int& height) const;
+    // In a window: web pages show inside it and message boxes pop up over it.
+    void embedPages();
 
     DesktopOptions _options;
     Application* _app = nullptr;
@@ -110,6 +115,7 @@ private:
     bool _background = false;
     bool _touching = false;
     bool _clockReset = true;
+    bool _embedsPages = false;
 };
 
 // The window until it closes. `windowOpened` false: no window could be had at all (the

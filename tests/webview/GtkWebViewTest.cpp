@@ -1,0 +1,265 @@
+// The window's web engine against pages served on 127.0.0.1, in an X server of the
+// test's own (Xvfb). Skipped, saying why, only where no X server can be started.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/Director.h"
+#include "nodes/Scene.h"
+#include "platform/GtkWebView.h"
+#include "support/LoopbackServer.h"
+#include "ui/WebView.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWindowW = 800, kWindowH = 600;
+
+// One X server for the whole process: GTK keeps its connection until the process ends.
+class XServer {
+public:
+    static XServer& instance() {
+        static XServer s;
+        return s;
+    }
+    bool ok() const { return _display >= 0; }
+    const std::string& why() const { return _why; }
+
+private:
+    XServer() {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            _why = "no pipe for Xvfb";
+            return;
+        }
+        _pid = fork();
+        if (_pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1366x768x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        if (_pid < 0) {
+            close(fds[0]);
+            _why = "could not start Xvfb";
+            return;
+        }
+        // Xvfb writes its display number once it accepts clients.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (poll(&p, 1, 200) <= 0) continue;
+            char c;
+            if (read(fds[0], &c, 1) != 1) break;
+            if (c == '\n') break;
+            number.push_back(c);
+        }
+        close(fds[0]);
+        if (number.empty()) {
+            _why = "Xvfb is not installed or did not start (install the xvfb package)";
+            stop();
+            return;
+        }
+        _display = std::atoi(number.c_str());
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+    }
+    ~XServer() { stop(); }
+    void stop() {
+        if (_pid > 0) {
+            kill(_pid, SIGTERM);
+            waitpid(_pid, nullptr, 0);
+            _pid = -1;
+        }
+    }
+
+    pid_t _pid = -1;
+    int _display = -1;
+    std::string _why;
+};
+
+// A port on 127.0.0.1 that nothing listens on.
+int closedPort() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    socklen_t len = sizeof a;
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+std::string page(const std::string& title, const std::string& extra = "") {
+    return "<html><head><title>" + title + "</title></head><body><h1>" + title + "</h1>" + extra + "</body></html>";
+}
+
+class GtkWebViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!XServer::instance().ok()) GTEST_SKIP() << "no X server can be started: " << XServer::instance().why();
+        ASSERT_TRUE(platform::GtkWebViews::compiledIn()) << "this build has no web engine";
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window = SDL_CreateWindow("web view test", 0, 0, kWindowW, kWindowH, SDL_WINDOW_SHOWN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
+        ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+        xWindow = info.info.x11.window;
+        platform::EmbedTarget target;
+        target.x11Window = static_cast<unsigned long>(xWindow);
+        // Design points are window pixels here, with y flipped.
+        target.toWindow = [](const Rect& d, Rect& w) {
+            w = Rect(d.origin.x, static_cast<float>(kWindowH) - d.origin.y - d.size.height, d.size.width,
+                     d.size.height);
+            return true;
+        };
+        platform::GtkWebViews::install(target);
+        Director::destroyInstance();
+        scene = Scene::create();
+        Director::getInstance()->runWithScene(scene);
+        Director::getInstance()->mainLoop(1.f / 60.f);
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+
+        server.serve("/a", page("A", "<script>window.onload = () => setTimeout(() => { location.href = '/refused'; }, 20);</script>"),
+                     200, "text/html");
+        server.serve("/b", page("B"), 200, "text/html");
+        server.serve("/refused", page("refused"), 200, "text/html");
+    }
+    void TearDown() override {
+        if (view) view->removeFromParent();
+        Director::destroyInstance();
+        platform::GtkWebViews::pump();
+        platform::GtkWebViews::uninstall();
+        if (display) XCloseDisplay(display);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void makeView() {
+        view = WebView::create();
+        ASSERT_TRUE(view->hasBackend());
+        view->setPosition(400.f, 300.f);
+        view->setContentSize(Size(400.f, 300.f));
+        view->setOnShouldStartLoading([this](WebView*, const std::string& url) {
+            events.push_back("start " + path(url));
+            return path(url) != "/refused";
+        });
+        view->setOnDidFinishLoading([this](WebView*, const std::string& url) { events.push_back("finish " + path(url)); });
+        view->setOnDidFailLoading([this](WebView*, const std::string& url) { events.push_back("fail " + path(url)); });
+        scene->addChild(view);
+    }
+    // The address without its scheme, host and port.
+    std::string path(const std::string& url) const {
+        const std::string origin = server.url("");
+        return url.rfind(origin, 0) == 0 ? url.substr(origin.size()) : url;
+    }
+    bool has(const std::string& event) const {
+        for (const auto& e : events)
+            if (e == event) return true;
+        return false;
+    }
+    // Frames of the game and of GTK until `done` holds; false after a generous deadline.
+    bool runUntil(const std::function<bool()>& done, double seconds = 30.0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            Director::getInstance()->mainLoop(1.f / 60.f);
+            platform::GtkWebViews::pump();
+            SDL_PumpEvents();
+            if (done()) return true;
+            SDL_Delay(2);
+        }
+        return done();
+    }
+    // The page's X window: the one child of the game's window.
+    bool childWindow(XWindowAttributes& attributes) {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, xWindow, &root, &parent, &children, &count)) return false;
+        const bool found = count == 1 && XGetWindowAttributes(display, children[0], &attributes);
+        if (children) XFree(children);
+        return found;
+    }
+
+    testsupport::LoopbackServer server;
+    SDL_Window* window = nullptr;
+    Window xWindow = 0;
+    Display* display = nullptr;
+    Scene* scene = nullptr;
+    WebView* view = nullptr;
+    std::vector<std::string> events;
+};
+
+TEST_F(GtkWebViewTest, LoadsRefusesFailsAndGoesBackInsideTheWindow) {
+    makeView();
+    XWindowAttributes a;
+    ASSERT_TRUE(runUntil([&] { return childWindow(a); }));
+    view->loadURL(server.url("/a"));
+    ASSERT_TRUE(runUntil([&] { return has("finish /a"); }));
+    // The page's own navigation is refused: it stays on its page and nothing more is said of it.
+    ASSERT_TRUE(runUntil([&] { return has("start /refused"); }));
+
+    // The page sits at the node's rectangle, shown and hidden with it.
+    ASSERT_TRUE(runUntil([&] { return childWindow(a) && a.map_state == IsViewable; }));
+    EXPECT_EQ(a.x, 200);
+    EXPECT_EQ(a.y, 150);
+    EXPECT_EQ(a.width, 400);
+    EXPECT_EQ(a.height, 300);
+    view->setVisible(false);
+    EXPECT_TRUE(runUntil([&] { return childWindow(a) && a.map_state == IsUnmapped; }));
+    view->setVisible(true);
+    EXPECT_TRUE(runUntil([&] { return childWindow(a) && a.map_state == IsViewable; }));
+
+    view->loadURL(server.url("/b"));
+    ASSERT_TRUE(runUntil([&] { return has("finish /b"); }));
+
+    // A closed port fails once, and no finish follows the failure.
+    const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
+    view->loadURL(closed);
+    ASSERT_TRUE(runUntil([&] { return has("fail " + closed); }));
+
+    // Back to the last page shown.
+    ASSERT_TRUE(runUntil([&] { return view->canGoBack(); }));
+    view->goBack();
+    ASSERT_TRUE(runUntil([&] { return events.back() == "finish /a" || events.back() == "start /refused"; }));
+
+    const std::vector<std::string> expected = {"start /a", "finish /a", "start /refused", "start /b", "finish /b",
+                                               "start " + closed, "fail " + closed};
+    ASSERT_GE(events.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + static_cast<long>(expected.size())), expected);
+    const std::vector<std::string> back(events.begin() + static_cast<long>(expected.size()), events.end());
+    EXPECT_TRUE(std::find(back.begin(), back.end(), "finish /a") != back.end()) << ::testing::PrintToString(events);
+    EXPECT_TRUE(std::find(back.begin(), back.end(), "finish " + closed) == back.end());
+
+    // Gone with its node.
+    view->removeFromParent();
+    view = nullptr;
+    EXPECT_TRUE(runUntil([&] { return !childWindow(a); }));
+}
+
+}  // namespace
