@@ -11,6 +11,8 @@
 //                       0.25), then up
 //   back                the back key pressed, held one frame, released
 //   shot NAME           a screenshot, saved as NN-NAME.png (NN counts the shots)
+//   seed N              the shared random source restarts from seed N (a whole number
+//                       from 0 to 4294967295), so what is drawn next is known
 //
 // NAME is letters, digits, '-' and '_'. A tour stops early, without error, when the
 // game ends itself.
@@ -23,10 +25,10 @@
 namespace engine::platform {
 
 struct TourStep {
-    enum class Kind { Wait, Frames, Tap, Drag, Back, Shot };
+    enum class Kind { Wait, Frames, Tap, Drag, Back, Shot, Seed };
     Kind kind = Kind::Wait;
     double seconds = 0.0;  // Wait; Tap: the hold (0: one frame); Drag: the move
-    long frames = 0;       // Frames
+    long frames = 0;       // Frames; Seed: the seed
     Vec2 from;             // Tap, Drag
     Vec2 to;               // Drag
     std::string name;      // Shot

@@ -8,6 +8,7 @@
 #include "core/AppDelegate.h"
 #include "core/GameFixture.h"
 #include "platform/FileUtils.h"
+#include "platform/MessageBox.h"
 #include "platform/MissingAssets.h"
 #include "platform/Tour.h"
 #include "host/HostValue.h"
@@ -40,6 +41,7 @@ TEST_F(AssetWalkTest, EveryAssetTheTourReachesIsInThePack) {
         << "the asset pack is not generated; build the `assets` target";
     FileUtils::getInstance().setAssetRoot(ZP_ASSET_ROOT);
     MissingAssets::clear();
+    platform::clearMessageBoxes();
 
     platform::Tour tour;
     std::string error;
@@ -59,8 +61,12 @@ TEST_F(AssetWalkTest, EveryAssetTheTourReachesIsInThePack) {
         if (call.method == "logScreen" && !call.args.empty()) screens.push_back(host::describe(call.args[0]));
     const std::string all = ::testing::PrintToString(screens);
     for (const char* screen : {"SceneSplash", "SceneLoadingNew", "SceneMenu", "ScenePromo", "SceneMap",
-                               "Scene1RukunIslam1", "Scene1RukunIslam2"})
+                               "Scene1RukunIslam1", "Scene1RukunIslam2", "ScenePersetujuan", "SceneSetting",
+                               "SceneMore"})
         EXPECT_NE(all.find(screen), std::string::npos) << screen << " not reached: " << all;
+    // Headless, the catalogue cannot load: one message box, and the walk ends on the menu.
+    EXPECT_EQ(platform::shownMessageBoxes().size(), 1u);
+    EXPECT_EQ(screens.back(), "\"SceneMenu\"");
 }
 
 }  // namespace
