@@ -43,6 +43,8 @@ bool startGtk() {
     s.tried = true;
     // The pages are reparented into an X11 window: GTK must speak X11 too.
     gdk_set_allowed_backends("x11");
+    // The game's number parsing and formatting stay in the C locale.
+    gtk_disable_setlocale();
     if (!gtk_init_check(nullptr, nullptr)) {
         log::engine("web view: GTK could not start on an X11 display");
         return false;
