@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -148,7 +149,7 @@ protected:
 
         server.serve("/a", page("A", "<script>window.onload = () => setTimeout(() => { location.href = '/refused'; }, 20);</script>"),
                      200, "text/html");
-        server.serve("/b", page("B"), 200, "text/html");
+        server.serve("/b", "<html><body style='margin:0;background:#ff0000'></body></html>", 200, "text/html");
         server.serve("/refused", page("refused"), 200, "text/html");
     }
     void TearDown() override {
@@ -196,6 +197,15 @@ protected:
         }
         return done();
     }
+    // The game window's pixel at (x, y) is a strong red.
+    bool redAt(int x, int y) {
+        XImage* image = XGetImage(display, xWindow, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return false;
+        const unsigned long pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        const unsigned long r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
+        return r > 200 && g < 60 && b < 60;
+    }
     // The page's X window: the one child of the game's window.
     bool childWindow(XWindowAttributes& attributes) {
         Window root, parent, *children = nullptr;
@@ -237,6 +247,8 @@ TEST_F(GtkWebViewTest, LoadsRefusesFailsAndGoesBackInsideTheWindow) {
 
     view->loadURL(server.url("/b"));
     ASSERT_TRUE(runUntil([&] { return has("finish /b"); }));
+    // Its red page is drawn inside the game's window, at the node's rectangle.
+    EXPECT_TRUE(runUntil([&] { return redAt(400, 300) && !redAt(100, 100); }));
 
     // A closed port fails once, and no finish follows the failure.
     const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
