@@ -1,6 +1,7 @@
 #include "flow/SceneMore.h"
 
 #include "base/Director.h"
+#include "base/Ref.h"
 #include "base/Scheduler.h"
 #include "core/AppSettings.h"
 #include "core/GlobalVar.h"
@@ -8,6 +9,7 @@
 #include "flow/ScreenScene.h"
 #include "nodes/Scene.h"
 #include "sprites/Sprite.h"
+#include "ui/Menu.h"
 #include "ui/WebView.h"
 
 using namespace engine;
@@ -37,8 +39,12 @@ bool SceneMore::onWebViewShouldStartLoading(WebView*, const std::string& url) {
         GlobalVar::jniShowUrl(url);
         pageLoaded = 0;
         replacing = true;
-        Director::getInstance()->getScheduler()->performFunctionInMainThread(
-            [] { Director::getInstance()->replaceScene(SceneMore::scene()); });
+        // Unless the page has been closed (or replaced) meanwhile.
+        RefPtr<SceneMore> self(this);
+        Director::getInstance()->getScheduler()->performFunctionInMainThread([self] {
+            if (self->isRunning() && self->buttonMenu->isEnabled())
+                Director::getInstance()->replaceScene(SceneMore::scene());
+        });
         return false;
     }
     showLoading();

@@ -109,6 +109,15 @@ TEST_F(MoreTest, RedirectsBeforeTheFirstFinishStayAndTheFirstLinkAfterItGoesToTh
     EXPECT_EQ(page<SceneMore>()->pageLoaded, 0);
 }
 
+TEST_F(MoreTest, CloseRightAfterAHandedOnLinkStillLeadsToTheMenu) {
+    SceneMore* p = loaded();
+    EXPECT_FALSE(view()->navigate("https://play.example.com/app?id=1"));
+    p->buttonSkipCallback(p->closeItem);
+    h->seconds(1.0);
+    EXPECT_NE(h->layerAs<SceneMenu>(), nullptr);
+    EXPECT_EQ(ScriptedWebView::made().size(), 1u);
+}
+
 TEST_F(MoreTest, ReloadAfterAFinishKeepsItsOwnLoadInTheView) {
     SceneMore* p = loaded();
     for (int tap = 1; tap <= 2; ++tap) {
