@@ -155,6 +155,13 @@ void DesktopRunner::embedPages() {
     EmbedTarget target;
     target.x11Window = static_cast<unsigned long>(info.info.x11.window);
     target.toWindow = [this](const Rect& design, Rect& out) { return designToWindow(design, out); };
+    target.backKey = [this](bool pressed) {
+        if (_background) return;
+        if (pressed)
+            dispatcher().dispatchKeyPressed(EventKeyboard::KeyCode::KEY_BACK);
+        else
+            dispatcher().dispatchKeyReleased(EventKeyboard::KeyCode::KEY_BACK);
+    };
     GtkWebViews::install(std::move(target));
 }
 

@@ -71,6 +71,7 @@ public:
     ~GtkBackend() override {
         *_alive = false;
         g_signal_handlers_disconnect_by_data(_view, this);
+        g_signal_handlers_disconnect_by_data(_window, this);
         webkit_web_view_stop_loading(_view);
         gtk_widget_hide(_window);
         // Perhaps inside one of the view's own signals: the widgets go at the next pump.
@@ -116,6 +117,20 @@ private:
         g_signal_connect(_view, "decide-policy", G_CALLBACK(&GtkBackend::onDecide), this);
         g_signal_connect(_view, "load-changed", G_CALLBACK(&GtkBackend::onLoadChanged), this);
         g_signal_connect(_view, "load-failed", G_CALLBACK(&GtkBackend::onLoadFailed), this);
+        // A page that has the keyboard still lets the back key reach the game.
+        auto onKey = +[](GtkWidget*, GdkEventKey* key, gpointer) -> gboolean {
+            if (key->keyval != GDK_KEY_Escape) return FALSE;
+            // Held down, the key repeats its press: the game hears one.
+            static bool held = false;
+            const bool pressed = key->type == GDK_KEY_PRESS;
+            if (pressed == held) return TRUE;
+            held = pressed;
+            const auto& back = gtkState().target.backKey;
+            if (back) back(pressed);
+            return TRUE;
+        };
+        g_signal_connect(_window, "key-press-event", G_CALLBACK(onKey), this);
+        g_signal_connect(_window, "key-release-event", G_CALLBACK(onKey), this);
         g_signal_connect(_view, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                                                WebKitHitTestResult*, gpointer) -> gboolean {
                              return TRUE;
@@ -127,12 +142,7 @@ private:
     bool embed() {
         gtk_widget_realize(_window);
         GdkWindow* gdkWindow = gtk_widget_get_window(_window);
-        if (!gdkWindow || !GDK_IS_X11_WINDOW(gdkWindow)) {
-            gtkState().doomed.push_back(_window);
-            g_signal_handlers_disconnect_by_data(_view, this);
-            _window = nullptr;
-            return false;
-        }
+        if (!gdkWindow || !GDK_IS_X11_WINDOW(gdkWindow)) return false;  // the destructor tidies up
         Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
         XReparentWindow(display, GDK_WINDOW_XID(gdkWindow), gtkState().target.x11Window, 0, 0);
         XFlush(display);

@@ -21,6 +21,8 @@ struct EmbedTarget {
     // A rectangle in design points (y up) to one in the window's pixels (y down from the
     // top); false when nothing of it can be shown now.
     std::function<bool(const Rect& design, Rect& window)> toWindow;
+    // The back key (Escape) pressed or released while a page has the keyboard.
+    std::function<void(bool pressed)> backKey;
 };
 
 class GtkWebViews {

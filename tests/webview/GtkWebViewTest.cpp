@@ -29,6 +29,16 @@
 
 using namespace engine;
 
+// The desktop libraries keep allocations for the life of the process (font caches, type
+// registrations, the JavaScript engine's statics): not ours to free. (Their threads, which
+// the thread checker cannot see into, are covered by tsan.supp beside this file.)
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libgio-2.0.so\n"
+           "leak:libgtk-3.so\nleak:libgdk-3.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\n"
+           "leak:libharfbuzz.so\nleak:libjavascriptcoregtk-4.1.so\nleak:libwebkit2gtk-4.1.so\n"
+           "leak:libX11.so\nleak:libdbus-1.so\n";
+}
+
 namespace {
 
 constexpr int kWindowW = 800, kWindowH = 600;
