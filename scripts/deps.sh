@@ -7,7 +7,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libsqlite3-dev libpugixml-dev rapidjson-dev libcurl4-openssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core clang libclang-rt-14-dev
-  libwebkit2gtk-4.1-dev xvfb
+  libwebkit2gtk-4.1-dev xvfb libxtst-dev
 )
 
 # The placeholder asset pack's tools.

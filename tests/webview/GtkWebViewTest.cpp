@@ -7,6 +7,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -149,6 +151,7 @@ protected:
                      d.size.height);
             return true;
         };
+        target.backKey = [this](bool pressed) { backKeys.push_back(pressed); };
         platform::GtkWebViews::install(target);
         Director::destroyInstance();
         scene = Scene::create();
@@ -161,6 +164,11 @@ protected:
                      200, "text/html");
         server.serve("/b", "<html><body style='margin:0;background:#ff0000'></body></html>", 200, "text/html");
         server.serve("/refused", page("refused"), 200, "text/html");
+        // One link over the whole page, asking for a new window.
+        server.serve("/links",
+                     "<html><body style='margin:0'><a target='_blank' href='/b' "
+                     "style='display:block;width:100vw;height:100vh'>open</a></body></html>",
+                     200, "text/html");
     }
     void TearDown() override {
         if (view) view->removeFromParent();
@@ -233,6 +241,7 @@ protected:
     Scene* scene = nullptr;
     WebView* view = nullptr;
     std::vector<std::string> events;
+    std::vector<bool> backKeys;
 };
 
 TEST_F(GtkWebViewTest, LoadsRefusesFailsAndGoesBackInsideTheWindow) {
@@ -282,6 +291,32 @@ TEST_F(GtkWebViewTest, LoadsRefusesFailsAndGoesBackInsideTheWindow) {
     view->removeFromParent();
     view = nullptr;
     EXPECT_TRUE(runUntil([&] { return !childWindow(a); }));
+}
+
+TEST_F(GtkWebViewTest, ANewWindowLinkLoadsInTheViewAndEscapeIsTheGamesBackKey) {
+    makeView();
+    view->loadURL(server.url("/links"));
+    ASSERT_TRUE(runUntil([&] { return has("finish /links"); }));
+    // A real click in the middle of the page, through the X server.
+    int rootX = 0, rootY = 0;
+    Window child;
+    XTranslateCoordinates(display, xWindow, DefaultRootWindow(display), 400, 300, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    ASSERT_TRUE(runUntil([&] { return has("finish /b"); }));
+    EXPECT_EQ(events, (std::vector<std::string>{"start /links", "finish /links", "start /b", "finish /b"}));
+    XWindowAttributes a;
+    EXPECT_TRUE(childWindow(a));  // still the one page window
+
+    // Escape typed into the page reaches the game once pressed and once released.
+    const KeyCode escape = XKeysymToKeycode(display, XK_Escape);
+    XTestFakeKeyEvent(display, escape, True, CurrentTime);
+    XTestFakeKeyEvent(display, escape, False, CurrentTime);
+    XFlush(display);
+    ASSERT_TRUE(runUntil([&] { return backKeys.size() >= 2; }));
+    EXPECT_EQ(backKeys, (std::vector<bool>{true, false}));
 }
 
 }  // namespace
