@@ -10,7 +10,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -64,6 +66,14 @@ private:
         }
         _pid = fork();
         if (_pid == 0) {
+            // The server goes with this process however it ends, and holds none of its outputs.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int null = open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                dup2(null, 0);
+                dup2(null, 1);
+                dup2(null, 2);
+            }
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1366x768x24", "-nolisten", "tcp",
@@ -138,6 +148,10 @@ protected:
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window = SDL_CreateWindow("web view test", 0, 0, kWindowW, kWindowH, SDL_WINDOW_SHOWN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
+        // The game draws its own frames around the page, as it does in play. (A renderer
+        // may make the window anew, so its X11 id is read after.)
+        renderer = SDL_CreateRenderer(window, -1, 0);
+        ASSERT_NE(renderer, nullptr) << SDL_GetError();
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
@@ -176,6 +190,7 @@ protected:
         platform::GtkWebViews::pump();
         platform::GtkWebViews::uninstall();
         if (display) XCloseDisplay(display);
+        if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -210,6 +225,9 @@ protected:
             Director::getInstance()->mainLoop(1.f / 60.f);
             platform::GtkWebViews::pump();
             SDL_PumpEvents();
+            SDL_SetRenderDrawColor(renderer, 0, 0, 255, 255);
+            SDL_RenderClear(renderer);
+            SDL_RenderPresent(renderer);
             if (done()) return true;
             SDL_Delay(2);
         }
@@ -224,6 +242,13 @@ protected:
         const unsigned long r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
         return r > 200 && g < 60 && b < 60;
     }
+    bool blueAt(int x, int y) {
+        XImage* image = XGetImage(display, xWindow, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return false;
+        const unsigned long pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return (pixel & 0xff) > 200 && ((pixel >> 16) & 0xff) < 60;
+    }
     // The page's X window: the one child of the game's window.
     bool childWindow(XWindowAttributes& attributes) {
         Window root, parent, *children = nullptr;
@@ -236,6 +261,7 @@ protected:
 
     testsupport::LoopbackServer server;
     SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
     Window xWindow = 0;
     Display* display = nullptr;
     Scene* scene = nullptr;
@@ -267,7 +293,7 @@ TEST_F(GtkWebViewTest, LoadsRefusesFailsAndGoesBackInsideTheWindow) {
     view->loadURL(server.url("/b"));
     ASSERT_TRUE(runUntil([&] { return has("finish /b"); }));
     // Its red page is drawn inside the game's window, at the node's rectangle.
-    EXPECT_TRUE(runUntil([&] { return redAt(400, 300) && !redAt(100, 100); }));
+    EXPECT_TRUE(runUntil([&] { return redAt(400, 300) && blueAt(100, 100); }));
 
     // A closed port fails once, and no finish follows the failure.
     const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
