@@ -14,6 +14,7 @@
 
 #include "LinuxHost.h"
 #include "ads/RuvelInternalAds.h"
+#include "app/Application.h"
 #include "app/DesktopRunner.h"
 #include "app/Director.h"
 #include "app/Runner.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
     engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setAppName("zorvanpelkaro");
     LinuxHost::install();
+    engine::Application::setVersion(ZP_APP_VERSION);
     // However the run ends (the goodbye scene, the window's close button, the desktop's
     // quit), the cross-promotion service's retry thread and downloads end before main
     // returns, while the network library is still up, and then the store is closed.

@@ -15,6 +15,8 @@ PACKAGES=(
   xdg-utils
   # The fuzzer, and llvm-symbolizer for the function names in sanitizer reports.
   clang libclang-rt-14-dev llvm
+  # The web pages inside the window, and the X server their test runs in.
+  libwebkit2gtk-4.1-dev xvfb libxtst-dev
 )
 
 # The placeholder asset pack's tools.

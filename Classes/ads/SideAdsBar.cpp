@@ -8,10 +8,12 @@
 #include "core/GlobalVar.h"
 #include "core/RuvelAudio.h"
 #include "core/RuvelRes.h"
+#include "flow/SceneMore.h"
 #include "scene/ActionEase.h"
 #include "scene/ActionInstant.h"
 #include "scene/ActionInterval.h"
 #include "scene/LayerColor.h"
+#include "scene/Transition.h"
 #include "sprites/Sprite.h"
 #include "ui/Menu.h"
 
@@ -176,6 +178,5 @@ void SideAdsBar::setVisible(Layer* layer, bool visible) {
 void SideAdsBar::openMore(Layer* layer) {
     RuvelAudio::stopAllEffects();
     GlobalVar::layerCleanup(layer);
-    // The maker's apps page comes next: replace the running scene by SceneMore::scene() in a
-    // 0.25 s fade once the parent pages are there.
+    Director::getInstance()->replaceScene(TransitionFade::create(0.25f, SceneMore::scene()));
 }

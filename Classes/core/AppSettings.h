@@ -30,4 +30,12 @@ public:
     // CROSS_PROMO_URL: scheme and host (and port, if any) of the cross-promotion service,
     // under which its list, view-log and click addresses lie. Empty: no requests go out.
     static std::string crossPromoUrl();
+    // MAKER_DOMAIN: the maker's domain; the store page keeps links within it in its view.
+    static std::string makerDomain();
+    // MAKER_APPS_HOST: the host of the maker's catalogue page.
+    static std::string makerAppsHost();
+    // MAKER_STORE_HOST: the host of the maker's store page. It must be the maker's domain
+    // or a name under it, so that the page's own address stays in its view; any other
+    // value is refused (with a log line) for the domain itself.
+    static std::string makerStoreHost();
 };

@@ -15,6 +15,7 @@
 #include "core/RuvelRes.h"
 #include "flow/SceneExit.h"
 #include "flow/SceneMap.h"
+#include "flow/ScenePersetujuan.h"
 #include "flow/ScenePromo.h"
 #include "flow/ScreenScene.h"
 #include "games/ScenePilihBermain.h"
@@ -378,7 +379,7 @@ void SceneMenu::afterClosing() {
     switch (closingTarget) {
         case kToGate:
             director->setDepthTest(true);
-            // The parental gate's scene() goes here, through a 0.5 s fade.
+            director->replaceScene(TransitionFade::create(0.5f, ScenePersetujuan::scene()));
             break;
         case kToMap:
             RuvelAds::showBanner();

@@ -1,5 +1,7 @@
 #include "app/DesktopRunner.h"
 
+#include <SDL_syswm.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +12,8 @@
 #include "app/Application.h"
 #include "app/Director.h"
 #include "app/GLView.h"
+#include "app/GtkWebView.h"
+#include "app/MessageBox.h"
 #include "app/ViewFrame.h"
 #include "audio/AudioEngine.h"
 #include "audio/SdlMixerAudioBackend.h"
@@ -55,6 +59,10 @@ DesktopRunner::DesktopRunner(DesktopOptions options) : _options(std::move(option
 }
 
 DesktopRunner::~DesktopRunner() {
+    if (_embedsPages) {
+        GtkWebViews::uninstall();
+        setMessageBoxPresenter(nullptr);
+    }
     if (_mixerInstalled) {
         AudioEngine::end();
         // The mixer goes with SDL; later sound is recorded, as before the run.
@@ -141,6 +149,56 @@ bool DesktopRunner::openVideo(std::string& error) {
         log::engine("desktop: %s renderer, %dx%d%s", info.name, width, height, _options.headless ? ", headless" : "");
     _sdlRenderer = std::make_unique<SdlRenderer>(_renderer ? _renderer : _canvas->renderer());
     _pass = std::make_unique<RenderPass>(*_sdlRenderer);
+    if (_window && !_options.headless) embedPages();
+    return true;
+}
+
+void DesktopRunner::embedPages() {
+    SDL_Window* window = _window;
+    setMessageBoxPresenter([window](const MessageBoxRecord& box) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, box.title.c_str(), box.message.c_str(), window);
+    });
+    _embedsPages = true;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(_window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        log::engine("desktop: not an X11 window; web pages cannot be shown in it");
+        GtkWebViews::uninstall();
+        return;
+    }
+    EmbedTarget target;
+    target.x11Window = static_cast<unsigned long>(info.info.x11.window);
+    target.toWindow = [this](const Rect& design, Rect& out) { return designToWindow(design, out); };
+    target.backKey = [this](bool pressed) {
+        if (_background) return;
+        if (pressed)
+            dispatcher().dispatchKeyPressed(EventKeyboard::KeyCode::KEY_BACK);
+        else
+            dispatcher().dispatchKeyReleased(EventKeyboard::KeyCode::KEY_BACK);
+    };
+    GtkWebViews::install(std::move(target));
+}
+
+bool DesktopRunner::designToWindow(const Rect& design, Rect& out) const {
+    const GLView* view = Director::getInstance()->getOpenGLView();
+    if (!view || !_window || _background) return false;
+    int outW = 0, outH = 0, winW = 0, winH = 0;
+    outputSize(outW, outH);
+    SDL_GetWindowSize(_window, &winW, &winH);
+    if (outW <= 0 || outH <= 0 || winW <= 0 || winH <= 0) return false;
+    // Design (y up) to frame pixels (y down), then into the letterboxed output, then
+    // from output pixels to the window's own coordinates.
+    const Rect vp = view->getViewportRect();
+    const float designH = view->getVisibleSize().height;
+    const float fx = vp.origin.x + design.origin.x * view->getScaleX();
+    const float fy = vp.origin.y + (designH - design.origin.y - design.size.height) * view->getScaleY();
+    const FrameFit fit = fitFrame(view->getFrameSize(), outW, outH);
+    const float toWinX = static_cast<float>(winW) / static_cast<float>(outW);
+    const float toWinY = static_cast<float>(winH) / static_cast<float>(outH);
+    out.origin.x = (fit.offset.x + fx * fit.scale) * toWinX;
+    out.origin.y = (fit.offset.y + fy * fit.scale) * toWinY;
+    out.size.width = design.size.width * view->getScaleX() * fit.scale * toWinX;
+    out.size.height = design.size.height * view->getScaleY() * fit.scale * toWinY;
     return true;
 }
 
@@ -347,6 +405,7 @@ void DesktopRunner::advance(float seconds) {
 void DesktopRunner::frame(float seconds) {
     if (!_options.stats) {
         step(seconds);
+        GtkWebViews::pump();
         render();
         present();
         return;
@@ -354,6 +413,7 @@ void DesktopRunner::frame(float seconds) {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const Uint64 t0 = SDL_GetPerformanceCounter();
     step(seconds);
+    GtkWebViews::pump();
     const Uint64 t1 = SDL_GetPerformanceCounter();
     render();
     const Uint64 t2 = SDL_GetPerformanceCounter();

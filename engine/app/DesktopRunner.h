@@ -98,6 +98,9 @@ public:
     bool screenshot(const std::string& path) override;
     bool ended() const override;
 
+    // A rectangle in design points to the window's pixels (y down), as it lies now.
+    bool designToWindow(const Rect& design, Rect& window) const;
+
 private:
     bool openVideo(std::string& error);
     void enterBackground();
@@ -106,6 +109,8 @@ private:
     void outputSize(int& width, int& height) const;
     // One frame of the loop: update, draw, present, timed when stats are on.
     void frame(float seconds);
+    // In a window: web pages show inside it and message boxes pop up over it.
+    void embedPages();
 
     DesktopOptions _options;
     Application* _app = nullptr;
@@ -126,6 +131,7 @@ private:
     bool _touching = false;
     bool _clockReset = true;
     FrameStats _stats;
+    bool _embedsPages = false;
 };
 
 // The window until it closes. `windowOpened` false: no window could be had at all (the

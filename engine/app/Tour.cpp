@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 
 #include "base/FileUtils.h"
+#include "base/Random.h"
 
 namespace engine::platform {
 
@@ -149,6 +151,11 @@ bool parseTour(const std::string& script, Tour& out, std::string& error) {
             if (args != 1 || !validName(w[1])) return fail("shot takes a name of letters, digits, '-' and '_'");
             step.kind = TourStep::Kind::Shot;
             step.name = w[1];
+        } else if (cmd == "seed") {
+            if (args != 1 || !number(w[1], v[0], 0.0, 4294967295.0) || v[0] != std::floor(v[0]))
+                return fail("seed takes a whole number from 0 to 4294967295");
+            step.kind = TourStep::Kind::Seed;
+            step.frames = static_cast<long>(v[0]);
         } else {
             return fail("unknown command '" + printableText(cmd) + "'");
         }
@@ -220,6 +227,9 @@ TourResult playTour(const Tour& tour, TourDriver& driver, const std::string& sho
                 driver.backDown();
                 run(1);
                 driver.backUp();
+                break;
+            case TourStep::Kind::Seed:
+                Random::shared().seed(static_cast<std::uint32_t>(step.frames));
                 break;
             case TourStep::Kind::Shot: {
                 if (!FileUtils::getInstance().createDirectory(dir)) {

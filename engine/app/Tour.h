@@ -11,6 +11,8 @@
 //                       0.25), then up
 //   back                the back key pressed, held one frame, released
 //   shot NAME           a screenshot, saved as NN-NAME.png (NN counts the shots)
+//   seed N              the shared random source restarts from seed N (a whole number
+//                       from 0 to 4294967295), so what is drawn next is known
 //
 // NAME is letters, digits, '-' and '_'. Every number is range-checked: seconds up to
 // kMaxTourSeconds, frames up to kMaxTourFrames, coordinates within kMaxTourCoordinate
@@ -29,10 +31,10 @@ constexpr long kMaxTourFrames = 10'000'000;
 constexpr double kMaxTourCoordinate = 100000.0;
 
 struct TourStep {
-    enum class Kind { Wait, Frames, Tap, Drag, Back, Shot };
+    enum class Kind { Wait, Frames, Tap, Drag, Back, Shot, Seed };
     Kind kind = Kind::Wait;
     double seconds = 0.0;  // Wait; Tap: the hold (0: one frame); Drag: the move
-    long frames = 0;       // Frames
+    long frames = 0;       // Frames; Seed: the seed
     Vec2 from;             // Tap, Drag
     Vec2 to;               // Drag
     std::string name;      // Shot

@@ -8,9 +8,11 @@
 #include "ads/SideAdsBar.h"
 #include "app/Director.h"
 #include "audio/RecordingAudioBackend.h"
+#include "flow/SceneMore.h"
 #include "scene/ActionInterval.h"
 #include "scene/LayerColor.h"
 #include "scene/Scene.h"
+#include "scene/Transition.h"
 #include "sprites/Sprite.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
@@ -332,8 +334,13 @@ TEST_F(SideBarTest, TappingMoreSilencesTheEffectsAndStopsWhatRunsOnTheLayer) {
     EXPECT_FALSE(layer->isScheduled("tick"));
     // The more icon (a grandchild of the layer) goes on changing.
     EXPECT_EQ(spritesOn(more()).at(0)->getNumberOfRunningActions(), 1u);
+    // The maker's catalogue follows through a 0.25 s fade.
+    h->frames(1);
+    EXPECT_NE(dynamic_cast<TransitionFade*>(h->scene()), nullptr);
     h->frames(30);
-    EXPECT_EQ(h->scene(), before);
+    ASSERT_NE(h->scene(), before);
+    ASSERT_EQ(h->scene()->getChildrenCount(), 1u);
+    EXPECT_NE(dynamic_cast<SceneMore*>(h->scene()->getChildren()[0]), nullptr);
 }
 
 TEST_F(SideBarTest, VisibilityActsOnlyOnALayerThatHasTheBar) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Tour.h"
+#include "base/Random.h"
 #include "support/FixturePack.h"
 
 using namespace engine;
@@ -60,7 +61,7 @@ TEST(TourParse, RefusesWhatItCannotPlayAndSaysWhere) {
         "wait",          "wait soon",   "wait -1",     "wait 1 2",        "wait nan",     "frames 1.5",
         "frames -2",     "tap 1",       "tap 1 2 3 4", "tap a 2",         "tap 1 2 -1",   "drag 1 2 3",
         "drag 1 2 3 4 -1", "back now",  "shot",        "shot ../escape",  "shot a b",     "shot sp ace",
-        "jump 1 2",      "wait 1x",
+        "jump 1 2",      "wait 1x",     "seed",        "seed -1",         "seed 1.5",     "seed 4294967296",
     };
     for (const char* line : bad) {
         Tour tour;
@@ -180,6 +181,17 @@ TEST(TourPlay, DrivesTheGameStepByStep) {
     EXPECT_EQ(r.shots[0], shots + "/01-menu.png");
     EXPECT_TRUE(std::filesystem::is_directory(shots));
     EXPECT_FALSE(r.endedEarly);
+}
+
+TEST(TourPlay, ASeedMakesTheNextDrawsKnown) {
+    RecordingDriver driver;
+    Random::shared().seed(1);
+    const int first = Random::shared().nextInt(1, 1000000);
+    Random::shared().nextInt(1, 1000000);
+    TourResult r = playTour(parsed("seed 1\n"), driver, "", 1.f / 60.f);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(Random::shared().nextInt(1, 1000000), first);
+    EXPECT_TRUE(driver.log.empty());
 }
 
 TEST(TourPlay, AScreenshotThatCannotBeWrittenFailsTheTour) {

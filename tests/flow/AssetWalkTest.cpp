@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/Director.h"
+#include "app/MessageBox.h"
 #include "app/Tour.h"
 #include "base/FileUtils.h"
 #include "base/MissingAssets.h"
@@ -73,6 +74,9 @@ const char* const kScreensReached[] = {
     "ScenePilihBermain",
     "Tebak Hari dalam Islam",
     "DialogResultBintang",
+    "ScenePersetujuan",
+    "SceneSetting",
+    "SceneMore",
     "SceneExit",
     "SceneBye",
 };
@@ -84,6 +88,7 @@ TEST_F(AssetWalkTest, EveryAssetTheTourReachesIsInThePack) {
         << "the asset pack is not generated; build the `assets` target";
     FileUtils::getInstance().setAssetRoot(ZP_ASSET_ROOT);
     MissingAssets::clear();
+    platform::clearMessageBoxes();
 
     platform::Tour tour;
     std::string error;
@@ -106,6 +111,8 @@ TEST_F(AssetWalkTest, EveryAssetTheTourReachesIsInThePack) {
     for (const std::string& s : screens) all += s + " ";
     for (const char* screen : kScreensReached)
         EXPECT_NE(all.find(screen), std::string::npos) << screen << " not reached: " << all;
+    // Headless, the catalogue cannot load: one message box.
+    EXPECT_EQ(platform::shownMessageBoxes().size(), 1u);
     // The tour ends on the way out: the goodbye ends the game.
     EXPECT_TRUE(Director::getInstance()->hasEnded());
     EXPECT_EQ(screens.back(), "\"SceneBye\"");

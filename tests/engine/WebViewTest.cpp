@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "support/RunningScene.h"
+
+#include <string>
+#include <vector>
+
+#include "app/Director.h"
+#include "scene/Scene.h"
+#include "ui/ScriptedWebView.h"
+#include "ui/WebView.h"
+
+using namespace engine;
+
+namespace {
+
+class WebViewTest : public testsupport::RunningSceneTest {
+protected:
+    void SetUp() override {
+        RunningSceneTest::SetUp();
+        ScriptedWebView::install();
+    }
+    void TearDown() override {
+        ScriptedWebView::uninstall();
+        RunningSceneTest::TearDown();
+    }
+
+    // A view of 400 x 300 centred at (500, 200), with recording callbacks.
+    WebView* makeView(Node* parent) {
+        WebView* v = WebView::create();
+        v->setPosition(500.f, 200.f);
+        v->setContentSize(Size(400.f, 300.f));
+        v->setOnShouldStartLoading([this](WebView*, const std::string& url) {
+            events.push_back("start " + url);
+            return allow;
+        });
+        v->setOnDidFinishLoading([this](WebView*, const std::string& url) { events.push_back("finish " + url); });
+        v->setOnDidFailLoading([this](WebView*, const std::string& url) { events.push_back("fail " + url); });
+        parent->addChild(v);
+        return v;
+    }
+
+    std::vector<std::string> events;
+    bool allow = true;
+};
+
+TEST_F(WebViewTest, TheBackendFollowsTheNodesRectangleAndVisibility) {
+    WebView* v = makeView(node);
+    auto s = ScriptedWebView::latest();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->record().rect, Rect(300.f, 50.f, 400.f, 300.f));
+    EXPECT_TRUE(s->record().shown);
+    v->setVisible(false);
+    EXPECT_FALSE(s->record().shown);
+    v->setVisible(true);
+    node->setVisible(false);  // an ancestor hides it too
+    frames(2);
+    EXPECT_FALSE(s->record().shown);
+    node->setVisible(true);
+    node->setPosition(10.f, 20.f);
+    frames(2);
+    EXPECT_TRUE(s->record().shown);
+    EXPECT_EQ(s->record().rect, Rect(310.f, 70.f, 400.f, 300.f));
+}
+
+TEST_F(WebViewTest, CallsReachTheBackendAndItsAnswersTheCallbacks) {
+    WebView* v = makeView(node);
+    auto s = ScriptedWebView::latest();
+    v->setScalesPageToFit(true);
+    v->loadURL("https://a.example/");
+    EXPECT_EQ(s->record().loads, std::vector<std::string>{"https://a.example/"});
+    EXPECT_TRUE(s->record().scalesPageToFit);
+    EXPECT_TRUE(s->startLastLoad());
+    s->finish();
+    allow = false;
+    EXPECT_FALSE(s->navigate("https://b.example/"));
+    s->fail();
+    EXPECT_EQ(events, (std::vector<std::string>{"start https://a.example/", "finish https://a.example/",
+                                                "start https://b.example/", "fail https://a.example/"}));
+    EXPECT_FALSE(v->canGoBack());
+}
+
+TEST_F(WebViewTest, ARemovedViewIsGoneAndHearsNothingMore) {
+    WebView* v = makeView(node);
+    auto s = ScriptedWebView::latest();
+    v->removeFromParent();
+    EXPECT_FALSE(s->alive());
+    EXPECT_FALSE(s->navigate("https://a.example/"));
+    s->finish();
+    s->fail();
+    EXPECT_TRUE(events.empty());
+
+    // So is one whose scene is replaced.
+    WebView* w = makeView(node);
+    auto t = ScriptedWebView::latest();
+    Director::getInstance()->replaceScene(Scene::create());
+    frames(2);
+    EXPECT_FALSE(t->alive());
+    (void)w;
+}
+
+TEST_F(WebViewTest, TheViewMayBeRemovedFromInsideItsOwnCallback) {
+    WebView* v = makeView(node);
+    v->setOnShouldStartLoading([](WebView* self, const std::string&) {
+        self->removeFromParent();
+        return true;
+    });
+    auto s = ScriptedWebView::latest();
+    EXPECT_FALSE(s->navigate("https://a.example/"));
+    EXPECT_FALSE(s->alive());
+}
+
+TEST_F(WebViewTest, WithoutABackendEachLoadFailsOnALaterFrame) {
+    ScriptedWebView::uninstall();
+    WebView* v = makeView(node);
+    EXPECT_FALSE(v->hasBackend());
+    v->loadURL("https://a.example/");
+    v->loadURL("https://b.example/");
+    EXPECT_TRUE(events.empty());
+    frames(2);
+    EXPECT_EQ(events, (std::vector<std::string>{"fail https://a.example/", "fail https://b.example/"}));
+    // A removed view hears of no load it had asked for.
+    v->loadURL("https://c.example/");
+    v->removeFromParent();
+    frames(2);
+    EXPECT_EQ(events.size(), 2u);
+}
+
+}  // namespace
