@@ -13,7 +13,8 @@ namespace {
 
 bool mayRunTourFrames() {
     const std::string filter = benchmark::GetBenchmarkFilter();
-    if (filter.empty() || filter == "all" || filter[0] == '-') return true;
+    if (filter.empty() || filter == "all" || filter[0] == '-' || filter.find("TourFrame") != std::string::npos)
+        return true;
     try {
         return std::regex_search(std::string("TourFrame/"), std::regex(filter));
     } catch (const std::regex_error&) {

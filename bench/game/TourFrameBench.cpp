@@ -8,9 +8,12 @@
 // whose iterations are its frames (manual time, so "Time" is the mean frame), with
 // counters:
 //   median_ms, p99_ms, worst_ms   the whole frame: update (splash, transitions) and draw
+//   worst_at                      which frame of the series was the worst, from 0
 //   draw_worst_ms                 the pass's draw alone, at its worst
 //   floor_ms                      the floor's median
 //   ratio                         the pass's median draw over the floor's median
+//   floor_diff_px                 pixels where the floor's picture differs from the pass's
+//                                 (on the series' first frame): 0 when both drew the same
 
 #include <benchmark/benchmark.h>
 
@@ -61,7 +64,22 @@ struct ScreenFrames {
     std::vector<double> updateMs;  // 0 where the screen was redrawn as it stands
     std::vector<double> drawMs;
     std::vector<double> floorMs;
+    long floorDiffPixels = -1;  // -1: not compared
 };
+
+// Pixels where some channel differs by more than rounding.
+long differingPixels(const RgbaImage& a, const RgbaImage& b) {
+    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
+        return static_cast<long>(std::max(a.pixels.size(), b.pixels.size()) / 4);
+    long count = 0;
+    for (std::size_t i = 0; i + 3 < a.pixels.size(); i += 4)
+        for (std::size_t c = 0; c < 4; ++c)
+            if (std::abs(static_cast<int>(a.pixels[i + c]) - static_cast<int>(b.pixels[i + c])) > 2) {
+                ++count;
+                break;
+            }
+    return count;
+}
 
 // The screen a scene shows: its layer's name, else its own.
 std::string screenName(const Scene* scene) {
@@ -137,6 +155,7 @@ public:
         const Scene* scene = Director::getInstance()->getRunningScene();
         const FrameSetup setup = frameSetupFor(*_h.view(), kWidth, kHeight);
         _floor.record(scene, setup);
+        compare(s, scene, setup);
         // Pass and floor in turn, so that both see the same load on the machine.
         for (int i = 0; i < kShotFrames; ++i) {
             auto start = Clock::now();
@@ -161,7 +180,7 @@ private:
     ScreenFrames& begin(const std::string& name) {
         char prefix[8];
         std::snprintf(prefix, sizeof prefix, "%02zu-", _out.size() + 1);
-        _out.push_back(ScreenFrames{prefix + name, {}, {}, {}});
+        _out.push_back(ScreenFrames{prefix + name, {}, {}, {}, -1});
         return _out.back();
     }
 
@@ -171,19 +190,29 @@ private:
         _liveIndex = _out.size() - 1;
     }
 
+    // Both pictures of the recorded frame, read back outside any timing.
+    void compare(ScreenFrames& s, const Scene* scene, const FrameSetup& setup) {
+        _pass.renderFrame(scene, setup);
+        const RgbaImage pass = _renderer.capture();
+        _floor.replay();
+        s.floorDiffPixels = differingPixels(pass, _renderer.capture());
+    }
+
     void drawFrame(double updateMs) {
         const Scene* scene = Director::getInstance()->getRunningScene();
         const FrameSetup setup = frameSetupFor(*_h.view(), kWidth, kHeight);
+        ScreenFrames& s = _out[_liveIndex];
         auto start = Clock::now();
         _pass.renderFrame(scene, setup);
         const double drawMs = msSince(start);
         _floor.record(scene, setup);
         start = Clock::now();
         _floor.replay();
-        ScreenFrames& s = _out[_liveIndex];
         s.floorMs.push_back(msSince(start));
         s.drawMs.push_back(drawMs);
         s.updateMs.push_back(updateMs);
+        // Once a series, after its first frame was timed as it came.
+        if (s.floorDiffPixels < 0) compare(s, scene, setup);
     }
 
     testsupport::Harness& _h;
@@ -248,10 +277,13 @@ void reportScreen(benchmark::State& state, const ScreenFrames& s) {
     const double floorMedian = percentile(s.floorMs, 0.5);
     state.counters["median_ms"] = percentile(frameMs, 0.5);
     state.counters["p99_ms"] = percentile(frameMs, 0.99);
-    state.counters["worst_ms"] = *std::max_element(frameMs.begin(), frameMs.end());
+    const auto worst = std::max_element(frameMs.begin(), frameMs.end());
+    state.counters["worst_ms"] = *worst;
+    state.counters["worst_at"] = static_cast<double>(worst - frameMs.begin());
     state.counters["draw_worst_ms"] = *std::max_element(s.drawMs.begin(), s.drawMs.end());
     state.counters["floor_ms"] = floorMedian;
     state.counters["ratio"] = floorMedian > 0.0 ? drawMedian / floorMedian : 0.0;
+    state.counters["floor_diff_px"] = static_cast<double>(s.floorDiffPixels);
 }
 
 }  // namespace
