@@ -10,7 +10,7 @@
 #   sudo scripts/minbase-check.sh --base DIR   start from a copy of an earlier
 #                                              debootstrap in DIR (left untouched)
 #
-# MINBASE_MIRROR picks the Debian mirror (default deb.debian.org); MINBASE_WORK the work
+# MINBASE_MIRROR picks the Debian mirror (default: the first one this machine's apt uses); MINBASE_WORK the work
 # folder (default a new one under /var/tmp). CMAKE_BUILD_PARALLEL_LEVEL is passed in.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
@@ -30,7 +30,19 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "$0: needs root (debootstrap, chroot and mounts)" >&2
   exit 1
 fi
-mirror="${MINBASE_MIRROR:-http://deb.debian.org/debian}"
+# This machine's own mirror: the first deb URI of its apt sources (deb822 or one-line).
+apt_mirror() {
+  local uri
+  uri=$(grep -hsE '^URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '{print $2}' | head -n 1)
+  [ -n "$uri" ] || uri=$(grep -hsE '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+                         awk '{for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) {print $i; exit}}' | head -n 1)
+  echo "$uri"
+}
+mirror="${MINBASE_MIRROR:-$(apt_mirror)}"
+if [ -z "$mirror" ]; then
+  echo "$0: no Debian mirror in this machine's apt sources; set MINBASE_MIRROR" >&2
+  exit 1
+fi
 work="${MINBASE_WORK:-$(mktemp -d /var/tmp/minbase-check.XXXXXX)}"
 root="$work/root"
 logs="$work/logs"
