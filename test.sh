@@ -10,7 +10,7 @@ source scripts/steps.sh
 
 # The cross-promotion list parser and address checks under libFuzzer for a fixed budget.
 step fuzz "Fuzzing the cross-promotion list parser and address checks for ${FUZZ_SECONDS:-60} s each" scripts/fuzz.sh
-runs=$(grep -ho 'stat::number_of_executed_units: *[0-9]*' "$(step_log fuzz)" | grep -o '[0-9]*$' | paste -sd+ - | bc 2>/dev/null || true)
+runs=$(grep -ho 'stat::number_of_executed_units: *[0-9]*' "$(step_log fuzz)" | awk '{n += $NF} END {if (NR) print n}' || true)
 echo "  no crash${runs:+ in $runs inputs}"
 for preset in release asan tsan; do
   step "configure-$preset" "$preset: configuring" cmake --preset "$preset"
