@@ -36,6 +36,12 @@ using namespace engine;
 // The desktop libraries keep allocations for the life of the process (font caches, type
 // registrations, the JavaScript engine's statics): not ours to free. (Their threads, which
 // the thread checker cannot see into, are covered by tsan.supp beside this file.)
+//
+// With the web engine loaded by dlopen, the leak checker's own walk over its threads at
+// exit crashes; this process is left out of the leak check (the address checks stay on),
+// and the suppressions stand for a checker that can walk them.
+extern "C" int __lsan_is_turned_off() { return 1; }
+
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libgio-2.0.so\n"
            "leak:libgtk-3.so\nleak:libgdk-3.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\n"
