@@ -107,7 +107,7 @@ void LessonPageScene::slide(int pages) {
     // checkPage runs once the slide has ended on every node, so it never reads a node
     // that has yet to take its last step.
     _pager.slide(pages, kSlideSeconds, [this] { checkPage(); });
-    runAction(Sequence::create(DelayTime::create(kSoundDelay), CallFunc::create([this] { sTouch(); })));
+    later(kSoundDelay, [this] { sTouch(); });
 }
 
 // ---------------------------------------------------------------- sounds and taps

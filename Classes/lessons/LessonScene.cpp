@@ -173,7 +173,7 @@ void LessonScene::playClosing() {
     }
     if (hooks.closing) hooks.closing();
     if (_lesson->closingDelay > 0.f)
-        runAction(Sequence::create(DelayTime::create(_lesson->closingDelay), CallFunc::create([this] { afterClosing(); })));
+        later(_lesson->closingDelay, [this] { afterClosing(); });
     else
         afterClosing();
 }

@@ -3,8 +3,6 @@
 #include "core/RuvelAudio.h"
 #include "flow/ScreenScene.h"
 #include "lessons/Scene1RukunIslam2.h"
-#include "scene/ActionInstant.h"
-#include "scene/ActionInterval.h"
 #include "scene/Scene.h"
 
 using namespace engine;
@@ -32,7 +30,7 @@ Scene* Scene1RukunIslam1::scene() { return ScreenScene::create<Scene1RukunIslam1
 bool Scene1RukunIslam1::init() {
     Hooks lessonHooks;
     lessonHooks.opening = [this] {
-        runAction(Sequence::create(DelayTime::create(kQuestDelay), CallFunc::create([this] { sQuest(); })));
+        later(kQuestDelay, [this] { sQuest(); });
     };
     return build(kContent,
                  {{kBack, bind(&Scene1RukunIslam1::ButtonBackCallback)},

@@ -6,8 +6,6 @@
 #include "core/RuvelAudio.h"
 #include "flow/ScreenScene.h"
 #include "lessons/Scene1RukunIslam1.h"
-#include "scene/ActionInstant.h"
-#include "scene/ActionInterval.h"
 #include "scene/Scene.h"
 
 using namespace engine;
@@ -36,7 +34,7 @@ bool Scene1RukunIslam2::init() {
     Hooks lessonHooks;
     lessonHooks.pageSoundStarted = [this](int) {
         if (CustomVar::page == 1)
-            runAction(Sequence::create(DelayTime::create(kAddDelay), CallFunc::create([this] { sRukunAdd(); })));
+            later(kAddDelay, [this] { sRukunAdd(); });
     };
     return build(kContent,
                  {{kNext, bind(&Scene1RukunIslam2::ButtonNextCallback)},

@@ -4,7 +4,6 @@
 
 #include "core/RuvelAudio.h"
 #include "flow/ScreenScene.h"
-#include "lessons/LessonTimeline.h"
 #include "lessons/Scene2RukunIman2.h"
 #include "scene/Scene.h"
 
@@ -32,7 +31,7 @@ Scene* Scene2RukunIman1::scene() { return ScreenScene::create<Scene2RukunIman1>(
 
 bool Scene2RukunIman1::init() {
     Hooks lessonHooks;
-    lessonHooks.opening = [this] { runTimeline(this, {{kQuestDelay, [this] { sQuest(); }}}); };
+    lessonHooks.opening = [this] { later(kQuestDelay, [this] { sQuest(); }); };
     return build(kContent,
                  {{kBack, bind(&Scene2RukunIman1::ButtonBackCallback)},
                   {kMode, bind(&Scene2RukunIman1::ButtonModeCallback)}},

@@ -2,8 +2,6 @@
 
 #include "flow/ScreenScene.h"
 #include "lessons/Scene9AsmaulHusna2.h"
-#include "scene/ActionInstant.h"
-#include "scene/ActionInterval.h"
 #include "scene/Scene.h"
 
 using namespace engine;
@@ -28,7 +26,7 @@ Scene* Scene9AsmaulHusna1::scene() { return ScreenScene::create<Scene9AsmaulHusn
 bool Scene9AsmaulHusna1::init() {
     Hooks lessonHooks;
     lessonHooks.opening = [this] {
-        runAction(Sequence::create(DelayTime::create(kFirstSoundDelay), CallFunc::create([this] { sTouch(); })));
+        later(kFirstSoundDelay, [this] { sTouch(); });
     };
     return build(kContent,
                  {{kBack, bind(&Scene9AsmaulHusna1::ButtonBackCallback)},
