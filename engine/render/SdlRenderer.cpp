@@ -122,10 +122,11 @@ void SdlRenderer::prefetch() {
         for (Texture2D* t : cache->texturesInLoadOrder())
             if (!_textures.count(t)) _uploader.request(t);
     }
-    _uploader.pump(kUploadBytesPerFrame, [this](const Texture2D* t, SDL_Texture* uploaded) {
+    _uploader.pump(kUploadBytesPerFrame, [this](const Texture2D* t, TextureUploader::Uploaded&& uploaded) {
         TextureEntry entry;
         entry.texture = const_cast<Texture2D*>(t);
-        entry.uploaded = counted(uploaded);
+        entry.uploaded = counted(uploaded.texture);
+        entry.opaque = std::move(uploaded.opaque);
         if (entry.uploaded) ++_textureUploads;
         entry.lastUsed = _frame;
         _textures[t] = std::move(entry);
@@ -173,19 +174,83 @@ SDL_Rect SdlRenderer::toPixelRect(const Rect& r) const {
                     std::max(0, static_cast<int>(std::lround(y1)) - iy0)};
 }
 
-void SdlRenderer::geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, const Quad& quad, Blend blend,
-                           bool fromLayer) {
-    // An empty clip shows nothing, and SDL would treat a zero-sized one as no clip.
-    if (!_clips.empty() && (_clips.back().w <= 0 || _clips.back().h <= 0)) return;
-    const SDL_BlendMode mode = sdlBlend(blend);
-    if (texture) {
+bool SdlRenderer::readsOnlyOpaque(const SDL_Vertex (&v)[4], const OpaqueRows& opaque) {
+    if (opaque.width() <= 0 || opaque.height() <= 0) return false;
+    float u0 = v[0].tex_coord.x, u1 = u0, t0 = v[0].tex_coord.y, t1 = t0;
+    for (const SDL_Vertex& corner : v) {
+        u0 = std::min(u0, corner.tex_coord.x), u1 = std::max(u1, corner.tex_coord.x);
+        t0 = std::min(t0, corner.tex_coord.y), t1 = std::max(t1, corner.tex_coord.y);
+    }
+    // Every texel the copy may read, however it rounds the corners.
+    const float w = static_cast<float>(opaque.width()), h = static_cast<float>(opaque.height());
+    return opaque.covers(static_cast<int>(std::floor(u0 * w)), static_cast<int>(std::floor(t0 * h)),
+                         static_cast<int>(std::ceil(u1 * w)), static_cast<int>(std::ceil(t1 * h)));
+}
+
+bool SdlRenderer::copyInBands(SDL_Texture* texture, SDL_BlendMode* knownBlend, const SDL_Vertex (&v)[4],
+                              const OpaqueRows& opaque) {
+    const int texW = opaque.width(), texH = opaque.height();
+    if (texW <= 0 || texH <= 0) return false;
+    const SDL_Color tint = v[0].color;
+    for (const SDL_Vertex& corner : v)
+        if (corner.color.r != tint.r || corner.color.g != tint.g || corner.color.b != tint.b ||
+            corner.color.a != 255)
+            return false;
+    // Corners 0 and 1 along the bottom edge, 2 and 3 along the top; texels run the way
+    // the pixels do (no mirroring).
+    const SDL_Vertex &bottomLeft = v[0], &topRight = v[3];
+    if (!(v[2].position.y < bottomLeft.position.y && v[1].position.x > bottomLeft.position.x)) return false;
+    if (!(v[2].tex_coord.y < bottomLeft.tex_coord.y && v[1].tex_coord.x > bottomLeft.tex_coord.x)) return false;
+    auto whole = [](float x, int& out) {
+        out = static_cast<int>(std::lround(x));
+        return std::fabs(x - static_cast<float>(out)) < 1e-3f;
+    };
+    int tx0, tx1, ty0, ty1;
+    if (!whole(bottomLeft.tex_coord.x * texW, tx0) || !whole(topRight.tex_coord.x * texW, tx1) ||
+        !whole(topRight.tex_coord.y * texH, ty0) || !whole(bottomLeft.tex_coord.y * texH, ty1))
+        return false;
+    const int px0 = static_cast<int>(bottomLeft.position.x), py0 = static_cast<int>(topRight.position.y);
+    const int w = tx1 - tx0, h = ty1 - ty0;
+    // Unscaled: a texel a pixel, so bands meet exactly.
+    if (w <= 0 || h <= 0 || static_cast<int>(topRight.position.x) - px0 != w ||
+        static_cast<int>(bottomLeft.position.y) - py0 != h)
+        return false;
+    _bands.clear();
+    int opaqueRows = 0;
+    for (int row = 0; row < h; ++row) {
+        const bool solidRow = opaque.covers(tx0, ty0 + row, tx1, ty0 + row + 1);
+        opaqueRows += solidRow ? 1 : 0;
+        if (_bands.empty() || _bands.back().opaque != solidRow) _bands.push_back(Band{row, row + 1, solidRow});
+        else _bands.back().end = row + 1;
+    }
+    if (opaqueRows < kMinOpaqueBandRows) return false;
+    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
+    if (tinted) SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    for (const Band& band : _bands) {
+        const SDL_BlendMode mode = band.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
         if (*knownBlend != mode) {
             SDL_SetTextureBlendMode(texture, mode);
             *knownBlend = mode;
         }
-    } else {
-        SDL_SetRenderDrawBlendMode(_renderer, mode);
+        const SDL_Rect src{tx0, ty0 + band.begin, w, band.end - band.begin};
+        const SDL_Rect dst{px0, py0 + band.begin, w, band.end - band.begin};
+        SDL_RenderCopy(_renderer, texture, &src, &dst);
     }
+    if (tinted) SDL_SetTextureColorMod(texture, 255, 255, 255);
+    return true;
+}
+
+void SdlRenderer::geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, const Quad& quad, Blend blend,
+                           bool fromLayer, const OpaqueRows* opaque) {
+    // An empty clip shows nothing, and SDL would treat a zero-sized one as no clip.
+    if (!_clips.empty() && (_clips.back().w <= 0 || _clips.back().h <= 0)) return;
+    bool invisible = true, solid = true;
+    for (const Vertex& corner : quad.v) {
+        invisible = invisible && corner.color.a == 0;
+        solid = solid && corner.color.a == 255;
+    }
+    // Over and added alike, a fully transparent quad changes no pixel.
+    if (invisible) return;
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = toPixels(quad.v[static_cast<std::size_t>(i)]);
     // Nothing of it can show (or a corner is no number at all): SDL is not asked to turn
@@ -235,6 +300,27 @@ void SdlRenderer::geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, cons
     const bool alongX = std::fabs(p1.x - p0.x) > std::fabs(p1.y - p0.y);
     const bool uAlong = std::fabs(v[1].tex_coord.x - v[0].tex_coord.x) > std::fabs(v[1].tex_coord.y - v[0].tex_coord.y);
     const bool turnedTexels = texture && gridAligned && alongX != uAlong;
+    // Opaque over anything is a plain copy, which SDL does many times faster than a blend:
+    // a solid fill, or a picture whose every texel read is opaque. Only the software
+    // renderer's rectangle copy reads no texel outside the quad's own.
+    SDL_BlendMode mode = sdlBlend(blend);
+    const bool mayCopy = _opaqueCopies && blend == Blend::Alpha && solid && !fromLayer;
+    if (mayCopy &&
+        (!texture || (opaque && _software && gridAligned && !turnedTexels && readsOnlyOpaque(v, *opaque)))) {
+        mode = SDL_BLENDMODE_NONE;
+        ++_opaqueCopyCount;
+    } else if (mayCopy && texture && opaque && _software && upright && copyInBands(texture, knownBlend, v, *opaque)) {
+        ++_opaqueCopyCount;
+        return;
+    }
+    if (texture) {
+        if (*knownBlend != mode) {
+            SDL_SetTextureBlendMode(texture, mode);
+            *knownBlend = mode;
+        }
+    } else {
+        SDL_SetRenderDrawBlendMode(_renderer, mode);
+    }
     // Everything but the rectangle copy goes through the software triangle code, which
     // must only get triangles its fixed-point arithmetic can hold.
     if (_software && (!gridAligned || turnedTexels)) {
@@ -289,12 +375,16 @@ SdlRenderer::TextureEntry& SdlRenderer::textureFor(const Texture2D* texture) {
         entry.texture = const_cast<Texture2D*>(texture);
         if (_uploader.requested(texture)) {
             // On its way but drawn already: finished now.
-            entry.uploaded = counted(_uploader.finish(texture));
+            TextureUploader::Uploaded uploaded = _uploader.finish(texture);
+            entry.uploaded = counted(uploaded.texture);
+            entry.opaque = std::move(uploaded.opaque);
         } else {
             const auto& pixels = texture->getPixelsRGBA();
             const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
-            if (!pixels.empty() && pixels.size() == static_cast<std::size_t>(w) * h * 4)
+            if (!pixels.empty() && pixels.size() == static_cast<std::size_t>(w) * h * 4) {
                 entry.uploaded = counted(upload(_renderer, w, h, pixels.data()));
+                if (entry.uploaded) entry.opaque = OpaqueRows::fromRgba(pixels.data(), w, h);
+            }
             // One copy of each picture: the uploaded one.
             texture->releasePixels();
             if (!entry.uploaded)
@@ -314,7 +404,7 @@ void SdlRenderer::drawQuad(const Texture2D* texture, const Quad& quad, Blend ble
         return;
     }
     TextureEntry& entry = textureFor(texture);
-    if (entry.uploaded) geometry(entry.uploaded, &entry.blend, quad, blend, false);
+    if (entry.uploaded) geometry(entry.uploaded, &entry.blend, quad, blend, false, &entry.opaque);
 }
 
 SdlRenderer::LabelEntry& SdlRenderer::labelTextureFor(const Label& label) {
@@ -442,7 +532,10 @@ bool SdlRenderer::saveScreenshot(const std::string& path) const {
 }
 
 SoftwareCanvas::SoftwareCanvas(int width, int height) {
-    _surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_RGBA32);
+    // The screen is opaque, and SDL's software blitters into a padded RGB surface are
+    // several times faster than into an RGBA one for translucent, tinted and added
+    // pictures and for fills.
+    _surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_RGB888);
     if (_surface) _renderer = SDL_CreateSoftwareRenderer(_surface);
     if (!_renderer) log::engine("SoftwareCanvas: cannot make a software renderer: %s", SDL_GetError());
 }

@@ -20,6 +20,7 @@
 
 #include "base/Ref.h"
 #include "render/LabelRasterizer.h"
+#include "render/OpaqueRows.h"
 #include "render/TextureUploader.h"
 #include "scene/Renderer.h"
 
@@ -55,6 +56,12 @@ public:
     RgbaImage capture() const;
     bool saveScreenshot(const std::string& path) const;
 
+    // Off: every picture is blended, as pictures with transparency are; what is shown
+    // is the same, only slower (a reference for tests and benchmarks).
+    void setOpaqueCopies(bool on) { _opaqueCopies = on; }
+    // Quads drawn as plain copies, whole or in bands, so far.
+    std::size_t opaqueCopyCount() const { return _opaqueCopyCount; }
+
     void clearCaches();
     std::size_t textureUploads() const { return _textureUploads; }
     std::size_t labelRasterizations() const { return _labelRasterizations; }
@@ -75,6 +82,7 @@ private:
         SDL_Texture* uploaded = nullptr;  // null: the pixels could not be had
         SDL_BlendMode blend = SDL_BLENDMODE_INVALID;
         std::uint64_t lastUsed = 0;
+        OpaqueRows opaque;
     };
     struct LabelEntry {
         LabelLook look;
@@ -84,7 +92,17 @@ private:
 
     TextureEntry& textureFor(const Texture2D* texture);
     LabelEntry& labelTextureFor(const Label& label);
-    void geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, const Quad& quad, Blend blend, bool fromLayer);
+    // `opaque` (may be null) tells where `texture` is opaque.
+    void geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, const Quad& quad, Blend blend, bool fromLayer,
+                  const OpaqueRows* opaque = nullptr);
+    // The software renderer's rectangle copy of `v` reads only opaque texels.
+    static bool readsOnlyOpaque(const SDL_Vertex (&v)[4], const OpaqueRows& opaque);
+    // Draws an upright, unscaled, evenly tinted opaque-tinted picture as bands of rows:
+    // the rows opaque across the picture copied, the others blended (a panel's rounded
+    // corners). False, having drawn nothing, when the quad is not such a copy or has
+    // too few opaque rows to be worth it.
+    bool copyInBands(SDL_Texture* texture, SDL_BlendMode* knownBlend, const SDL_Vertex (&v)[4],
+                     const OpaqueRows& opaque);
     SDL_Vertex toPixels(const Vertex& v) const;
     SDL_Rect toPixelRect(const Rect& worldRect) const;
     void applyClip();
@@ -99,6 +117,16 @@ private:
     SDL_Renderer* _renderer;
     // SDL's software renderer: large triangles are cut before they reach it.
     bool _software = false;
+    bool _opaqueCopies = true;
+    std::size_t _opaqueCopyCount = 0;
+    struct Band {
+        int begin;  // rows of the picture's rectangle, [begin, end)
+        int end;
+        bool opaque;
+    };
+    // Below this many opaque rows a picture is blended whole.
+    static constexpr int kMinOpaqueBandRows = 8;
+    std::vector<Band> _bands;
     std::vector<SDL_Vertex> _pieceVertices;
     std::vector<int> _pieceIndices;
     FrameSetup _setup;

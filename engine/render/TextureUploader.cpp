@@ -53,8 +53,10 @@ void TextureUploader::decodeLoop() {
         lock.unlock();
         std::vector<unsigned char> pixels;
         const bool ok = Texture2D::decodeFile(path, w, h, pixels);
+        OpaqueRows opaque = ok ? OpaqueRows::fromRgba(pixels.data(), w, h) : OpaqueRows{};
         lock.lock();
         job->pixels = std::move(pixels);
+        job->opaque = std::move(opaque);
         job->failed = !ok;
         job->decoded = true;
         _waitingBytes += job->pixels.size();
@@ -92,9 +94,9 @@ bool TextureUploader::uploadRows(Job& job, int maxRows) {
     return job.rowsDone >= job.height;
 }
 
-SDL_Texture* TextureUploader::handOver(const Texture2D* key) {
+TextureUploader::Uploaded TextureUploader::handOver(const Texture2D* key) {
     auto it = _jobs.find(key);
-    if (it == _jobs.end()) return nullptr;
+    if (it == _jobs.end()) return {};
     std::shared_ptr<Job> job = it->second;
     _jobs.erase(it);
     _order.erase(std::find(_order.begin(), _order.end(), job));
@@ -111,9 +113,11 @@ SDL_Texture* TextureUploader::handOver(const Texture2D* key) {
         SDL_DestroyTexture(texture);
         texture = nullptr;
     }
-    if (!texture)
+    if (!texture) {
         log::engine("TextureUploader: cannot upload texture '%s': %s", job->path.c_str(), SDL_GetError());
-    return texture;
+        return {};
+    }
+    return Uploaded{texture, std::move(job->opaque)};
 }
 
 void TextureUploader::pump(std::size_t budgetBytes, const Ready& ready) {
@@ -131,14 +135,13 @@ void TextureUploader::pump(std::size_t budgetBytes, const Ready& ready) {
         if (!complete) return;
         const Texture2D* key = job->texture.get();
         RefPtr<Texture2D> keep = job->texture;
-        SDL_Texture* texture = handOver(key);
-        ready(key, texture);
+        ready(key, handOver(key));
     }
 }
 
-SDL_Texture* TextureUploader::finish(const Texture2D* texture) {
+TextureUploader::Uploaded TextureUploader::finish(const Texture2D* texture) {
     auto it = _jobs.find(texture);
-    if (it == _jobs.end()) return nullptr;
+    if (it == _jobs.end()) return {};
     std::shared_ptr<Job> job = it->second;
     {
         std::unique_lock<std::mutex> lock(_mutex);
@@ -148,6 +151,7 @@ SDL_Texture* TextureUploader::finish(const Texture2D* texture) {
             _toDecode.erase(queued);
             lock.unlock();
             job->failed = !Texture2D::decodeFile(job->path, job->width, job->height, job->pixels);
+            if (!job->failed) job->opaque = OpaqueRows::fromRgba(job->pixels.data(), job->width, job->height);
             lock.lock();
             job->decoded = true;
             _waitingBytes += job->pixels.size();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "render/OpaqueRows.h"
 
 namespace engine {
 
@@ -36,13 +37,19 @@ public:
     void request(const Texture2D* texture);
     bool requested(const Texture2D* texture) const { return _jobs.count(texture) != 0; }
 
-    // Uploads decoded rows, up to `budgetBytes`; `ready` gets each texture completed
-    // (null: it could not be had). Main thread.
-    using Ready = std::function<void(const Texture2D*, SDL_Texture*)>;
+    // A completed texture (null: it could not be had) and where its picture is opaque.
+    struct Uploaded {
+        SDL_Texture* texture = nullptr;
+        OpaqueRows opaque;
+    };
+
+    // Uploads decoded rows, up to `budgetBytes`; `ready` gets each texture completed.
+    // Main thread.
+    using Ready = std::function<void(const Texture2D*, Uploaded&&)>;
     void pump(std::size_t budgetBytes, const Ready& ready);
-    // Completes `texture` now, decoding it here if its turn has not come; null when it
-    // cannot be had. It leaves the uploader either way.
-    SDL_Texture* finish(const Texture2D* texture);
+    // Completes `texture` now, decoding it here if its turn has not come. It leaves the
+    // uploader either way.
+    Uploaded finish(const Texture2D* texture);
 
     // Textures asked for and not yet handed over.
     std::size_t pending() const { return _jobs.size(); }
@@ -61,6 +68,7 @@ private:
         int height = 0;
         // Set by the decoder under the lock; `decoded` tells that it is done.
         std::vector<unsigned char> pixels;
+        OpaqueRows opaque;
         bool decoded = false;
         bool failed = false;
         // Upload progress, main thread only.
@@ -72,7 +80,7 @@ private:
     std::size_t waitingBytesLocked() const;
     // Uploads up to `maxRows` more rows of `job`; true when it is complete.
     bool uploadRows(Job& job, int maxRows);
-    SDL_Texture* handOver(const Texture2D* key);
+    Uploaded handOver(const Texture2D* key);
 
     SDL_Renderer* _renderer;
     // Keyed by texture; the order of asking is kept in _order.
