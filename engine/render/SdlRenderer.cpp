@@ -174,19 +174,6 @@ SDL_Rect SdlRenderer::toPixelRect(const Rect& r) const {
                     std::max(0, static_cast<int>(std::lround(y1)) - iy0)};
 }
 
-bool SdlRenderer::readsOnlyOpaque(const SDL_Vertex (&v)[4], const OpaqueRows& opaque) {
-    if (opaque.width() <= 0 || opaque.height() <= 0) return false;
-    float u0 = v[0].tex_coord.x, u1 = u0, t0 = v[0].tex_coord.y, t1 = t0;
-    for (const SDL_Vertex& corner : v) {
-        u0 = std::min(u0, corner.tex_coord.x), u1 = std::max(u1, corner.tex_coord.x);
-        t0 = std::min(t0, corner.tex_coord.y), t1 = std::max(t1, corner.tex_coord.y);
-    }
-    // Every texel the copy may read, however it rounds the corners.
-    const float w = static_cast<float>(opaque.width()), h = static_cast<float>(opaque.height());
-    return opaque.covers(static_cast<int>(std::floor(u0 * w)), static_cast<int>(std::floor(t0 * h)),
-                         static_cast<int>(std::ceil(u1 * w)), static_cast<int>(std::ceil(t1 * h)));
-}
-
 bool SdlRenderer::copyInBands(SDL_Texture* texture, SDL_BlendMode* knownBlend, const SDL_Vertex (&v)[4],
                               const OpaqueRows& opaque) {
     const int texW = opaque.width(), texH = opaque.height();
@@ -223,7 +210,7 @@ bool SdlRenderer::copyInBands(SDL_Texture* texture, SDL_BlendMode* knownBlend, c
         if (_bands.empty() || _bands.back().opaque != solidRow) _bands.push_back(Band{row, row + 1, solidRow});
         else _bands.back().end = row + 1;
     }
-    if (opaqueRows < kMinOpaqueBandRows) return false;
+    if (opaqueRows < std::min(h, kMinOpaqueBandRows)) return false;
     const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
     if (tinted) SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     for (const Band& band : _bands) {
@@ -301,15 +288,14 @@ void SdlRenderer::geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, cons
     const bool uAlong = std::fabs(v[1].tex_coord.x - v[0].tex_coord.x) > std::fabs(v[1].tex_coord.y - v[0].tex_coord.y);
     const bool turnedTexels = texture && gridAligned && alongX != uAlong;
     // Opaque over anything is a plain copy, which SDL does many times faster than a blend:
-    // a solid fill, or a picture whose every texel read is opaque. Only the software
-    // renderer's rectangle copy reads no texel outside the quad's own.
+    // a solid fill, or the opaque rows of a picture copied texel for pixel (scaled, SDL's
+    // blending and copying sample differently).
     SDL_BlendMode mode = sdlBlend(blend);
     const bool mayCopy = _opaqueCopies && blend == Blend::Alpha && solid && !fromLayer;
-    if (mayCopy &&
-        (!texture || (opaque && _software && gridAligned && !turnedTexels && readsOnlyOpaque(v, *opaque)))) {
+    if (mayCopy && !texture) {
         mode = SDL_BLENDMODE_NONE;
         ++_opaqueCopyCount;
-    } else if (mayCopy && texture && opaque && _software && upright && copyInBands(texture, knownBlend, v, *opaque)) {
+    } else if (mayCopy && opaque && _software && upright && copyInBands(texture, knownBlend, v, *opaque)) {
         ++_opaqueCopyCount;
         return;
     }

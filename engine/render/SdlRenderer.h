@@ -95,12 +95,10 @@ private:
     // `opaque` (may be null) tells where `texture` is opaque.
     void geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, const Quad& quad, Blend blend, bool fromLayer,
                   const OpaqueRows* opaque = nullptr);
-    // The software renderer's rectangle copy of `v` reads only opaque texels.
-    static bool readsOnlyOpaque(const SDL_Vertex (&v)[4], const OpaqueRows& opaque);
-    // Draws an upright, unscaled, evenly tinted opaque-tinted picture as bands of rows:
-    // the rows opaque across the picture copied, the others blended (a panel's rounded
-    // corners). False, having drawn nothing, when the quad is not such a copy or has
-    // too few opaque rows to be worth it.
+    // Draws an upright, unscaled, unmirrored, evenly tinted and fully opaque quad as
+    // bands of rows: the rows opaque across the picture copied, the others blended (a
+    // panel's rounded corners). False, having drawn nothing, when the quad is not such a
+    // copy or has too few opaque rows to be worth it.
     bool copyInBands(SDL_Texture* texture, SDL_BlendMode* knownBlend, const SDL_Vertex (&v)[4],
                      const OpaqueRows& opaque);
     SDL_Vertex toPixels(const Vertex& v) const;

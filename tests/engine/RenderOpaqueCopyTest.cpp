@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CoverCase{"EmptyRectangle", 2, 2, 2, 4, false},
                       CoverCase{"PastTheRightEdge", 4, 1, 9, 2, false},
                       CoverCase{"AboveTheTop", 1, -1, 3, 2, false}),
-    [](const ::testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CoverCase>& p) { return std::string(p.param.name); });
 
 TEST(OpaqueRowsTest, ScatteredOpacityKeepsNoRunsAndCoversNothing) {
     // A checkerboard of alpha: a run per two texels, more than the map keeps.
