@@ -134,7 +134,7 @@ struct RawLoop {
 struct Bench {
     MenuScene menu;
     SoftwareCanvas canvas{kWidth, kHeight};
-    SdlRenderer renderer{canvas.renderer()};
+    SdlRenderer renderer{canvas.renderer(), canvas.surface()};
     RenderPass pass{renderer};
     RawLoop raw{canvas.renderer(), menu};
     FrameSetup setup = menu.setup();

@@ -43,7 +43,7 @@ void BM_TurnedRaysSoftware(benchmark::State& state) {
     harness.addPicture("Atlas.png", 2048, 2048);
     RefPtr<Texture2D> atlas = Texture2D::create(harness.assetRoot() + "Atlas.png");
     SoftwareCanvas canvas(kWidth, kHeight);
-    SdlRenderer renderer(canvas.renderer());
+    SdlRenderer renderer(canvas.renderer(), canvas.surface());
     FrameSetup setup;
     setup.designSize = Size(kWidth, kHeight);
     setup.viewport = Rect(0, 0, kWidth, kHeight);

@@ -44,7 +44,7 @@ double heapBytes() { return static_cast<double>(mallinfo2().uordblks); }
 struct SideBarScene {
     testsupport::Harness harness{static_cast<float>(kWidth), static_cast<float>(kHeight)};
     SoftwareCanvas canvas{kWidth, kHeight};
-    SdlRenderer renderer{canvas.renderer()};
+    SdlRenderer renderer{canvas.renderer(), canvas.surface()};
     RenderPass pass{renderer};
 
     explicit SideBarScene(int iconSide) {

@@ -218,7 +218,7 @@ private:
     testsupport::Harness& _h;
     std::vector<ScreenFrames>& _out;
     SoftwareCanvas _canvas{kWidth, kHeight};
-    SdlRenderer _renderer{_canvas.renderer()};
+    SdlRenderer _renderer{_canvas.renderer(), _canvas.surface()};
     RenderPass _pass{_renderer};
     RawFloor _floor;
     enum class Live { None, Splash, Transition, TransitionEnd };

@@ -56,7 +56,7 @@ struct Game {
     testsupport::TestHost host;
     testsupport::Harness harness{static_cast<float>(kWidth), static_cast<float>(kHeight)};
     SoftwareCanvas canvas{kWidth, kHeight};
-    SdlRenderer renderer{canvas.renderer()};
+    SdlRenderer renderer{canvas.renderer(), canvas.surface()};
     RenderPass pass{renderer};
     FrameSetup setup;
 

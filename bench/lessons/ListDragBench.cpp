@@ -53,7 +53,7 @@ struct Game {
 // A screen drawn by the engine's pass on the software renderer.
 struct Screen {
     SoftwareCanvas canvas{kWidth, kHeight};
-    SdlRenderer renderer{canvas.renderer()};
+    SdlRenderer renderer{canvas.renderer(), canvas.surface()};
     RenderPass pass{renderer};
     FrameSetup setup;
 

@@ -147,7 +147,8 @@ bool DesktopRunner::openVideo(std::string& error) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(_renderer ? _renderer : _canvas->renderer(), &info) == 0)
         log::engine("desktop: %s renderer, %dx%d%s", info.name, width, height, _options.headless ? ", headless" : "");
-    _sdlRenderer = std::make_unique<SdlRenderer>(_renderer ? _renderer : _canvas->renderer());
+    _sdlRenderer = _renderer ? std::make_unique<SdlRenderer>(_renderer)
+                             : std::make_unique<SdlRenderer>(_canvas->renderer(), _canvas->surface());
     _pass = std::make_unique<RenderPass>(*_sdlRenderer);
     if (_window && !_options.headless) embedPages();
     return true;

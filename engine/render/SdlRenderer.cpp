@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/Log.h"
+#include "render/SurfaceFill.h"
 #include "render/TriangleSplit.h"
 #include "sprites/Texture2D.h"
 #include "sprites/TextureCache.h"
@@ -46,7 +47,8 @@ std::size_t textureBytes(SDL_Texture* texture) {
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : _renderer(renderer), _uploader(renderer) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* output)
+    : _renderer(renderer), _output(output), _uploader(renderer) {
     SDL_RendererInfo info{};
     _software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
@@ -227,6 +229,23 @@ bool SdlRenderer::copyInBands(SDL_Texture* texture, SDL_BlendMode* knownBlend, c
     return true;
 }
 
+bool SdlRenderer::fillDirectly(const SDL_Vertex (&v)[4]) {
+    if (!_output || _inLayer) return false;
+    const SDL_Color c = v[0].color;
+    for (const SDL_Vertex& corner : v)
+        if (corner.color.r != c.r || corner.color.g != c.g || corner.color.b != c.b || corner.color.a != c.a)
+            return false;
+    const int x0 = static_cast<int>(std::min(v[0].position.x, v[3].position.x));
+    const int x1 = static_cast<int>(std::max(v[0].position.x, v[3].position.x));
+    const int y0 = static_cast<int>(std::min(v[0].position.y, v[3].position.y));
+    const int y1 = static_cast<int>(std::max(v[0].position.y, v[3].position.y));
+    SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
+    if (!_clips.empty() && !intersect(_clips.back(), SDL_Rect{x0, y0, x1 - x0, y1 - y0}, area)) return true;
+    // What SDL has queued lands first.
+    SDL_RenderFlush(_renderer);
+    return blendFill(_output, area, c);
+}
+
 void SdlRenderer::geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, const Quad& quad, Blend blend,
                            bool fromLayer, const OpaqueRows* opaque) {
     // An empty clip shows nothing, and SDL would treat a zero-sized one as no clip.
@@ -291,12 +310,15 @@ void SdlRenderer::geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, cons
     // a solid fill, or the opaque rows of a picture copied texel for pixel (scaled, SDL's
     // blending and copying sample differently).
     SDL_BlendMode mode = sdlBlend(blend);
-    const bool mayCopy = _opaqueCopies && blend == Blend::Alpha && solid && !fromLayer;
+    const bool mayCopy = _shortcuts && blend == Blend::Alpha && solid && !fromLayer;
     if (mayCopy && !texture) {
         mode = SDL_BLENDMODE_NONE;
         ++_opaqueCopyCount;
     } else if (mayCopy && opaque && _software && upright && copyInBands(texture, knownBlend, v, *opaque)) {
         ++_opaqueCopyCount;
+        return;
+    } else if (_shortcuts && blend == Blend::Alpha && !texture && upright && fillDirectly(v)) {
+        ++_directFillCount;
         return;
     }
     if (texture) {

@@ -34,8 +34,10 @@ public:
     // Decoded bytes uploaded ahead of use in one frame.
     static constexpr std::size_t kUploadBytesPerFrame = 8u << 20;
 
-    // Draws with `renderer`, which stays the caller's and must outlive this object.
-    explicit SdlRenderer(SDL_Renderer* renderer);
+    // Draws with `renderer`, which stays the caller's and must outlive this object, as
+    // must `output`: the surface a software renderer draws into, if the caller has it
+    // (translucent fills are then blended into it directly).
+    explicit SdlRenderer(SDL_Renderer* renderer, SDL_Surface* output = nullptr);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -56,11 +58,14 @@ public:
     RgbaImage capture() const;
     bool saveScreenshot(const std::string& path) const;
 
-    // Off: every picture is blended, as pictures with transparency are; what is shown
-    // is the same, only slower (a reference for tests and benchmarks).
-    void setOpaqueCopies(bool on) { _opaqueCopies = on; }
+    // Off: SDL blends every quad itself, opaque ones and fills included; what is shown
+    // is the same (translucent fills to within a step of a channel), only slower: a
+    // reference for tests and benchmarks.
+    void setShortcuts(bool on) { _shortcuts = on; }
     // Quads drawn as plain copies, whole or in bands, so far.
     std::size_t opaqueCopyCount() const { return _opaqueCopyCount; }
+    // Translucent fills blended straight into the output surface so far.
+    std::size_t directFillCount() const { return _directFillCount; }
 
     void clearCaches();
     std::size_t textureUploads() const { return _textureUploads; }
@@ -101,6 +106,9 @@ private:
     // copy or has too few opaque rows to be worth it.
     bool copyInBands(SDL_Texture* texture, SDL_BlendMode* knownBlend, const SDL_Vertex (&v)[4],
                      const OpaqueRows& opaque);
+    // Blends an upright, evenly coloured, translucent fill of the output straight into
+    // its surface; false, having drawn nothing, when it cannot.
+    bool fillDirectly(const SDL_Vertex (&v)[4]);
     SDL_Vertex toPixels(const Vertex& v) const;
     SDL_Rect toPixelRect(const Rect& worldRect) const;
     void applyClip();
@@ -115,8 +123,11 @@ private:
     SDL_Renderer* _renderer;
     // SDL's software renderer: large triangles are cut before they reach it.
     bool _software = false;
-    bool _opaqueCopies = true;
+    bool _shortcuts = true;
     std::size_t _opaqueCopyCount = 0;
+    std::size_t _directFillCount = 0;
+    // The surface the software renderer draws into, when known.
+    SDL_Surface* _output = nullptr;
     struct Band {
         int begin;  // rows of the picture's rectangle, [begin, end)
         int end;
@@ -161,6 +172,7 @@ public:
 
     bool ok() const { return _renderer != nullptr; }
     SDL_Renderer* renderer() const { return _renderer; }
+    SDL_Surface* surface() const { return _surface; }
     int width() const { return _surface ? _surface->w : 0; }
     int height() const { return _surface ? _surface->h : 0; }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,7 +13,10 @@
 #include "render/OpaqueRows.h"
 #include "render/RenderPass.h"
 #include "render/SdlRenderer.h"
+#include "app/Director.h"
 #include "scene/LayerColor.h"
+#include "scene/Scene.h"
+#include "scene/Transition.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrame.h"
 #include "sprites/Texture2D.h"
@@ -122,8 +126,8 @@ protected:
         return Texture2D::create(path);
     }
 
-    RgbaImage drawn(const Node* root, bool opaqueCopies) {
-        renderer.setOpaqueCopies(opaqueCopies);
+    RgbaImage drawn(const Node* root, bool shortcuts) {
+        renderer.setShortcuts(shortcuts);
         FrameSetup s;
         s.designSize = Size(kW, kH);
         s.viewport = Rect(0, 0, kW, kH);
@@ -131,15 +135,18 @@ protected:
         return renderer.capture();
     }
 
-    // The scene drawn both ways: the same pixels, and `copies` quads copied.
-    void expectSamePixels(const Node* root, std::size_t copies) {
+    // The scene drawn both ways: the same pixels (to within `tolerance` a channel), with
+    // `copies` quads copied and `fills` filled directly.
+    void expectSamePixels(const Node* root, std::size_t copies, std::size_t fills = 0, int tolerance = 0) {
         const RgbaImage blended = drawn(root, false);
-        const std::size_t before = renderer.opaqueCopyCount();
-        const RgbaImage copied = drawn(root, true);
-        EXPECT_EQ(renderer.opaqueCopyCount() - before, copies);
-        ASSERT_EQ(blended.pixels.size(), copied.pixels.size());
+        const std::size_t copiesBefore = renderer.opaqueCopyCount(), fillsBefore = renderer.directFillCount();
+        const RgbaImage quick = drawn(root, true);
+        EXPECT_EQ(renderer.opaqueCopyCount() - copiesBefore, copies);
+        EXPECT_EQ(renderer.directFillCount() - fillsBefore, fills);
+        ASSERT_EQ(blended.pixels.size(), quick.pixels.size());
         int differing = 0;
-        for (std::size_t i = 0; i < blended.pixels.size(); ++i) differing += blended.pixels[i] != copied.pixels[i];
+        for (std::size_t i = 0; i < blended.pixels.size(); ++i)
+            differing += std::abs(blended.pixels[i] - quick.pixels[i]) > tolerance;
         EXPECT_EQ(differing, 0);
     }
 
@@ -156,7 +163,7 @@ protected:
 
     testsupport::Harness harness;
     SoftwareCanvas canvas{kW, kH};
-    SdlRenderer renderer{canvas.renderer()};
+    SdlRenderer renderer{canvas.renderer(), canvas.surface()};
     RenderPass pass{renderer};
     Texture2D* panelTexture = nullptr;
     Texture2D* opaqueTexture = nullptr;
@@ -197,6 +204,39 @@ TEST_F(OpaqueCopyTest, PicturesThatMustBeBlendedAreNotCopied) {
     root->addChild(added);
     // Only the background fill.
     expectSamePixels(root, 1);
+}
+
+TEST_F(OpaqueCopyTest, TranslucentFillsAreBlendedDirectlyWithinAStepOfAChannel) {
+    Node* root = LayerColor::create(Color4B(250, 240, 10, 255), kW, kH);
+    root->addChild(sprite(opaqueTexture, 40, 40));
+    root->addChild(sprite(panelTexture, 120, 50));
+    root->addChild(LayerColor::create(Color4B(0, 0, 0, 150), kW, kH));  // a dim layer over everything
+    LayerColor* band = LayerColor::create(Color4B(30, 200, 90, 77), 100, 40);
+    band->setPosition(150, 120);
+    root->addChild(band);
+    // Gone entirely: drawn nowhere, either way.
+    root->addChild(LayerColor::create(Color4B(255, 255, 255, 0), kW, kH));
+    expectSamePixels(root, 3, 2, 1);
+}
+
+TEST_F(OpaqueCopyTest, ATransitionsLayerLooksAsBlended) {
+    // The old scene goes into an offscreen layer, which SDL's own blending fills.
+    RefPtr<Scene> from = Scene::create();
+    from->addChild(LayerColor::create(Color4B(200, 100, 40, 255), kW, kH));
+    from->addChild(sprite(opaqueTexture, 60, 60));
+    from->addChild(sprite(panelTexture, 150, 80));
+    from->addChild(LayerColor::create(Color4B(0, 0, 0, 120), kW, kH));
+    RefPtr<Scene> to = Scene::create();
+    to->addChild(LayerColor::create(Color4B(20, 40, 220, 255), kW, kH));
+    to->addChild(sprite(panelTexture, 200, 100));
+    Director::getInstance()->runWithScene(from.get());
+    harness.frames(1);
+    Director::getInstance()->replaceScene(TransitionFadeDown::create(1.f, to.get()));
+    harness.frames(10);
+    ASSERT_TRUE(Director::getInstance()->isTransitioning());
+    // In the layer: the backdrop fill, the picture and the panel copied, the dim blended
+    // by SDL; on the output: the new scene's fill and panel.
+    expectSamePixels(Director::getInstance()->getRunningScene(), 5, 0, 1);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ protected:
 
     testsupport::Harness harness;
     SoftwareCanvas canvas{kW, kH};
-    SdlRenderer renderer{canvas.renderer()};
+    SdlRenderer renderer{canvas.renderer(), canvas.surface()};
     RenderPass pass{renderer};
     RgbaImage image;
 };
@@ -356,7 +356,7 @@ TEST_F(RenderSdlTest, LabelTextLandsInsideTheLabel) {
 TEST_F(RenderSdlTest, LabelsAreRasterisedAtTheDensityTheyAreShownAt) {
     if (Label::createWithSystemFont("x", "sans", 10)->usesEstimatedMetrics()) GTEST_SKIP() << "no font installed";
     SoftwareCanvas big(2 * kW, 2 * kH);
-    SdlRenderer dense(big.renderer());
+    SdlRenderer dense(big.renderer(), big.surface());
     RenderPass densePass(dense);
     FrameSetup doubled = setup();
     doubled.viewport = Rect(0, 0, 2 * kW, 2 * kH);

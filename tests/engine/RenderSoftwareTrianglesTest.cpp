@@ -78,7 +78,7 @@ protected:
             renderer.reset();
             canvas = std::make_unique<SoftwareCanvas>(canvasW, canvasH);
             EXPECT_TRUE(canvas->ok());
-            renderer = std::make_unique<SdlRenderer>(canvas->renderer());
+            renderer = std::make_unique<SdlRenderer>(canvas->renderer(), canvas->surface());
         }
         SdlRenderer& renderer = *this->renderer;
         renderer.beginFrame(setup);
