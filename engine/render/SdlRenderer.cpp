@@ -213,8 +213,9 @@ bool SdlRenderer::copyInBands(SDL_Texture* texture, SDL_BlendMode* knownBlend, c
         else _bands.back().end = row + 1;
     }
     if (opaqueRows < std::min(h, kMinOpaqueBandRows)) return false;
-    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
-    if (tinted) SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    // The copy takes the texture's own modulation, which other draws may have left set.
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, 255);
     for (const Band& band : _bands) {
         const SDL_BlendMode mode = band.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
         if (*knownBlend != mode) {
@@ -225,7 +226,7 @@ bool SdlRenderer::copyInBands(SDL_Texture* texture, SDL_BlendMode* knownBlend, c
         const SDL_Rect dst{px0, py0 + band.begin, w, band.end - band.begin};
         SDL_RenderCopy(_renderer, texture, &src, &dst);
     }
-    if (tinted) SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
     return true;
 }
 

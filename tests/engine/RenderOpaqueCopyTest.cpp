@@ -206,6 +206,16 @@ TEST_F(OpaqueCopyTest, PicturesThatMustBeBlendedAreNotCopied) {
     expectSamePixels(root, 1);
 }
 
+TEST_F(OpaqueCopyTest, ACopyIsNotDimmedByAnEarlierFadedDrawOfItsTexture) {
+    Node* root = LayerColor::create(Color4B(10, 200, 120, 255), kW, kH);
+    Sprite* faded = sprite(opaqueTexture, 40, 40);  // drawn by SDL, through the texture's modulation
+    faded->setOpacity(60);
+    faded->setColor(Color3B(90, 90, 90));
+    root->addChild(faded);
+    root->addChild(sprite(opaqueTexture, 200, 100));  // then copied
+    expectSamePixels(root, 2);
+}
+
 TEST_F(OpaqueCopyTest, TranslucentFillsAreBlendedDirectlyWithinAStepOfAChannel) {
     Node* root = LayerColor::create(Color4B(250, 240, 10, 255), kW, kH);
     root->addChild(sprite(opaqueTexture, 40, 40));
