@@ -144,11 +144,14 @@ bool DesktopRunner::openVideo(std::string& error) {
         SDL_SetWindowMinimumSize(_window, std::max(1, width / 4), std::max(1, height / 4));
     _lastWidth = width;
     _lastHeight = height;
-    SDL_RendererInfo info;
+    SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(_renderer ? _renderer : _canvas->renderer(), &info) == 0)
         log::engine("desktop: %s renderer, %dx%d%s", info.name, width, height, _options.headless ? ", headless" : "");
-    _sdlRenderer = _renderer ? std::make_unique<SdlRenderer>(_renderer)
-                             : std::make_unique<SdlRenderer>(_canvas->renderer(), _canvas->surface());
+    // Headless, the software renderer draws into the hidden window's surface, which never
+    // changes size; a visible window's may, so it is not handed over.
+    SDL_Surface* output = _canvas ? _canvas->surface() : nullptr;
+    if (_options.headless && _window && (info.flags & SDL_RENDERER_SOFTWARE)) output = SDL_GetWindowSurface(_window);
+    _sdlRenderer = std::make_unique<SdlRenderer>(_renderer ? _renderer : _canvas->renderer(), output);
     _pass = std::make_unique<RenderPass>(*_sdlRenderer);
     if (_window && !_options.headless) embedPages();
     return true;
