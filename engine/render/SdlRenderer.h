@@ -84,6 +84,8 @@ private:
 
     TextureEntry& textureFor(const Texture2D* texture);
     LabelEntry& labelTextureFor(const Label& label);
+    // False when nothing of the label could land inside the output and the current clip.
+    bool labelCanShow(const Label& label, const AffineTransform& transform) const;
     void geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, const Quad& quad, Blend blend, bool fromLayer);
     SDL_Vertex toPixels(const Vertex& v) const;
     SDL_Rect toPixelRect(const Rect& worldRect) const;
