@@ -31,11 +31,15 @@ void noDevice(const char* why) { log::engine("audio: no sound device (%s); playi
 
 SdlMixerAudioBackend::SdlMixerAudioBackend(MixerOptions options) : _options(std::move(options)) {}
 
-SdlMixerAudioBackend::~SdlMixerAudioBackend() { end(); }
+SdlMixerAudioBackend::~SdlMixerAudioBackend() {
+    end();
+    finishClosing();
+}
 
 bool SdlMixerAudioBackend::ensureOpen() {
     if (_open) return true;
     if (_openFailed) return false;
+    finishClosing();
     if (!_options.driver.empty())
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, _options.driver.c_str(), SDL_HINT_OVERRIDE);
     snd_lib_error_set_handler(ignoreAlsaError);
@@ -346,21 +350,36 @@ void SdlMixerAudioBackend::end() {
     _musicPath.clear();
     _musicLoop = false;
     _preloaded.clear();
+    const bool wasOpen = _open;
     if (_open) {
         Mix_HaltChannel(-1);
         freeMusic();
         for (auto& [path, chunk] : _chunks) Mix_FreeChunk(chunk);
-        Mix_CloseAudio();
-        Mix_Quit();
     }
     _chunks.clear();
     _chunkUse.clear();
     _chunkBytes = 0;
     _channelOwner.clear();
-    if (_sdlAudioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    _sdlAudioStarted = false;
     _open = false;
     _openFailed = false;
+    if (wasOpen && !_closer.joinable()) {
+        // Closing waits for SDL's audio thread to finish the buffer it is on, often longer
+        // than a frame (the game's last one ends it): a thread of its own does that, and
+        // the rest is done when the device is opened again or the backend goes. All sound
+        // has stopped and every sound's data is freed already.
+        _closer = std::thread([] { Mix_CloseAudio(); });
+        _quitPending = true;
+    } else {
+        finishClosing();
+    }
+}
+
+void SdlMixerAudioBackend::finishClosing() {
+    if (_closer.joinable()) _closer.join();
+    if (_quitPending) Mix_Quit();
+    _quitPending = false;
+    if (_sdlAudioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    _sdlAudioStarted = false;
 }
 
 }  // namespace engine

@@ -5,7 +5,8 @@
 // a stop keeps the track unless its data is released, volume clamped to 0..1), and
 // reads the mixer to notice a sound that has ended by itself.
 //
-// The device opens on first use and closes in end(); a device that fails to open is
+// The device opens on first use and closes in end() (SDL's wait for its audio thread is
+// left to a thread of its own, joined before a reopening); a device that fails to open is
 // logged in one line and the backend stays silent until end(). SDL2_mixer has one device per
 // process, so only one of these backends should exist at a time.
 
@@ -13,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -100,11 +102,17 @@ private:
     void applyChannelVolume(int channel, float gain) const;
     void applyMusicVolume() const;
     void freeMusic();
+    // Waits for a device closed by end() to be closed, then lets go of the mixer and
+    // SDL's audio.
+    void finishClosing();
 
     MixerOptions _options;
     bool _open = false;
     bool _openFailed = false;
     bool _sdlAudioStarted = false;
+    // Closes the device end() left; joined before anything opens it again.
+    std::thread _closer;
+    bool _quitPending = false;
 
     unsigned _nextId = 1;
     std::map<unsigned, Effect> _effects;

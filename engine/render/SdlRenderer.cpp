@@ -437,7 +437,36 @@ SdlRenderer::LabelEntry& SdlRenderer::labelTextureFor(const Label& label) {
     return entry;
 }
 
+bool SdlRenderer::labelCanShow(const Label& label, const AffineTransform& transform) const {
+    if (_outputW <= 0 || _outputH <= 0) return true;
+    const SDL_Rect visible = _clips.empty() ? SDL_Rect{0, 0, _outputW, _outputH} : _clips.back();
+    if (visible.w <= 0 || visible.h <= 0) return false;
+    const Size& size = label.getContentSize();
+    const Vec2 corners[4] = {{0.f, 0.f}, {size.width, 0.f}, {0.f, size.height}, {size.width, size.height}};
+    float minX = 0.f, maxX = 0.f, minY = 0.f, maxY = 0.f;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const SDL_Vertex p = toPixels(Vertex{transform.apply(corners[i]), Color4B::WHITE, Vec2()});
+        // Not a number: leave the verdict to the drawing, which refuses it.
+        if (!std::isfinite(p.position.x) || !std::isfinite(p.position.y)) return true;
+        minX = i == 0 ? p.position.x : std::min(minX, p.position.x);
+        maxX = i == 0 ? p.position.x : std::max(maxX, p.position.x);
+        minY = i == 0 ? p.position.y : std::min(minY, p.position.y);
+        maxY = i == 0 ? p.position.y : std::max(maxY, p.position.y);
+    }
+    // A pixel of margin, as the drawing rounds to whole pixels.
+    return maxX >= visible.x - 1.f && minX <= visible.x + visible.w + 1.f && maxY >= visible.y - 1.f &&
+           minY <= visible.y + visible.h + 1.f;
+}
+
 void SdlRenderer::drawLabel(const Label& label, const AffineTransform& transform, const Color4B& tint) {
+    // A label wholly outside the output or the clip (a list's rows out of its window, a
+    // scene still sliding in) would show nothing: it is not rasterised until it can be
+    // seen, so a screen of many labels does not pay for them all in its first frame.
+    if (!labelCanShow(label, transform)) {
+        auto it = _labels.find(&label);
+        if (it != _labels.end()) it->second.lastUsed = _frame;
+        return;
+    }
     const LabelEntry& entry = labelTextureFor(label);
     if (!entry.uploaded) return;
     const Size& size = label.getContentSize();

@@ -97,6 +97,8 @@ private:
 
     TextureEntry& textureFor(const Texture2D* texture);
     LabelEntry& labelTextureFor(const Label& label);
+    // False when nothing of the label could land inside the output and the current clip.
+    bool labelCanShow(const Label& label, const AffineTransform& transform) const;
     // `opaque` (may be null) tells where `texture` is opaque.
     void geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, const Quad& quad, Blend blend, bool fromLayer,
                   const OpaqueRows* opaque = nullptr);

@@ -154,7 +154,10 @@ bool UserDefault::openFile(const std::string& path, bool* damaged) {
         return false;
     }
     if (mode != "wal") log::engine("UserDefault: journal mode is %s, not wal", mode.c_str());
-    if (!exec(_db, "PRAGMA synchronous=FULL") || !exec(_db, kSchema)) {
+    // In WAL mode NORMAL still makes each commit survive the process being killed; only
+    // a crash of the whole system may lose the last commits. FULL would wait for the disk
+    // on every write, tens of milliseconds in a frame on a busy device.
+    if (!exec(_db, "PRAGMA synchronous=NORMAL") || !exec(_db, kSchema)) {
         noteDamage(sqlite3_errcode(_db) & 0xff);
         close();
         return false;

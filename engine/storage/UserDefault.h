@@ -1,8 +1,9 @@
 #pragma once
 // The game's persistent key-value settings, kept in SQLite in the writable folder.
-// Every set call is committed (WAL, synchronous=FULL) before it returns, so a write that
-// returned survives the process being killed at any moment. A damaged file (not a
-// database, or failing its integrity check) is set aside as "<file>.damaged-1" (the one
+// Every set call is committed (WAL, synchronous=NORMAL) before it returns, so a write that
+// returned survives the process being killed at any moment (a crash of the whole system
+// may lose the last ones: waiting for the disk on each write would stall frames). A
+// damaged file (not a database, or failing its integrity check) is set aside as "<file>.damaged-1" (the one
 // before becomes "-2"; older ones go), what can still be read of it is copied into a
 // fresh store, and saving goes on there. Only when no file can be had at all does the
 // store log it and run from memory so the game still plays.

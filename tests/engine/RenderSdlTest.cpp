@@ -386,6 +386,59 @@ TEST_F(RenderSdlTest, LabelsAreRasterisedAtTheDensityTheyAreShownAt) {
     label->release();
 }
 
+TEST_F(RenderSdlTest, LabelsOutOfSightAreRasterisedOnlyWhenTheyComeIntoView) {
+    if (Label::createWithSystemFont("x", "sans", 10)->usesEstimatedMetrics()) GTEST_SKIP() << "no font installed";
+    // A list window over the left half: rows 20 apart, two inside it, one across its top
+    // edge, the rest below it or off the output altogether.
+    Node* root = background(Color4B(0, 0, 0, 255));
+    root->retain();
+    ClippingNode* window = ClippingNode::create(Rect(0, 20, 100, 60));
+    root->addChild(window);
+    Node* rows = Node::create();
+    window->addChild(rows);
+    std::vector<Label*> labels;
+    for (int i = 0; i < 8; ++i) {
+        Label* label = Label::createWithSystemFont("WW", "sans", 12);
+        label->setTextColor(Color4B(255, 255, 0, 255));
+        label->setPosition(50, 80 - 20 * i);
+        rows->addChild(label);
+        labels.push_back(label);
+    }
+    // Beside the window but off the output.
+    Label* outside = Label::createWithSystemFont("WW", "sans", 12);
+    outside->setPosition(kW + 40, 50);
+    root->addChild(outside);
+
+    auto yellowNear = [&](float y) {
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int x = 40; x < 60; ++x) {
+                const Color4B c = at(static_cast<float>(x), y + static_cast<float>(dy));
+                if (c.r > 128 && c.g > 128 && c.b < 64) return true;
+            }
+        return false;
+    };
+    draw(root);
+    // Rows at 80 (across the top edge), 60 and 40 show; 20 reaches into the window too.
+    EXPECT_EQ(renderer.labelRasterizations(), 4u);
+    EXPECT_TRUE(yellowNear(60.f));
+    EXPECT_TRUE(yellowNear(40.f));
+
+    // Scrolled up by one row: the next one is drawn in the very frame it comes into view.
+    rows->setPosition(0, 40);
+    draw(root);
+    EXPECT_EQ(renderer.labelRasterizations(), 6u);
+    EXPECT_TRUE(yellowNear(40.f));  // the row that was at 0
+    EXPECT_TRUE(yellowNear(60.f));
+
+    // Labels out of sight keep what they had: scrolling back redoes nothing.
+    rows->setPosition(0, 0);
+    for (std::uint64_t i = 0; i < SdlRenderer::kEvictAfterFrames + 61; ++i) pass.renderFrame(root, setup());
+    rows->setPosition(0, 40);
+    draw(root);
+    EXPECT_EQ(renderer.labelRasterizations(), 6u);
+    root->release();
+}
+
 // ---------------------------------------------------------------- transitions
 
 class RenderSdlTransitionTest : public RenderSdlTest {

@@ -417,6 +417,35 @@ TEST_F(SdlMixerTest, EndStopsAndReleasesEverythingAndTheBackendWorksAfterwards) 
     EXPECT_NE(again, id);
 }
 
+// end() leaves the device's closing to a thread of its own: calls after it must not
+// touch the mixer, and the device must be free again once the backend is gone.
+TEST_F(SdlMixerTest, AfterEndLateCallsAreHarmlessAndTheNextBackendGetsTheDevice) {
+    {
+        SdlMixerAudioBackend first(options);
+        loop(first);
+        first.playBackgroundMusic("music.wav", true);
+        first.end();
+        first.pauseAllEffects();
+        first.resumeAllEffects();
+        first.stopAllEffects();
+        first.pauseBackgroundMusic();
+        first.resumeBackgroundMusic();
+        first.stopBackgroundMusic(true);
+        first.setMuted(true);
+        first.setMuted(false);
+        first.unloadEffect("other.ogg");
+        EXPECT_FALSE(first.isDeviceOpen());
+        first.end();
+    }
+    SdlMixerAudioBackend second(options);
+    const unsigned id = loop(second);
+    EXPECT_TRUE(second.isDeviceOpen());
+    EXPECT_EQ(second.effectState(id), Effect::Playing);
+    second.end();
+    const unsigned again = loop(second);
+    EXPECT_EQ(second.effectState(again), Effect::Playing);
+}
+
 TEST_F(SdlMixerTest, OggVorbisEffectsAndMusicPlay) {
 #ifdef ZP_HAVE_VORBIS_HEADERS
     if (!writeOggVorbis(dir.path + "vorbis/effect.ogg", 1.0) || !writeOggVorbis(dir.path + "vorbis/music.ogg", 1.0))
