@@ -18,6 +18,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/SdlMixerAudioBackend.h"
 #include "base/Log.h"
+#include "base/StartupMarks.h"
 #include "render/RenderPass.h"
 #include "render/SdlRenderer.h"
 #include "scene/EventDispatcher.h"
@@ -30,6 +31,8 @@ namespace {
 
 // A frame longer than this was a stall (a dragged window, a debugger): not game time.
 constexpr float kLongestFrame = 0.1f;
+// The window's first frames drawn in software at most, waiting for the OpenGL libraries.
+constexpr int kMostSoftwareFrames = 30;
 
 bool isBackKey(SDL_Keycode key) { return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK; }
 
@@ -64,6 +67,7 @@ DesktopRunner::~DesktopRunner() {
         setMessageBoxPresenter(nullptr);
     }
     if (_mixerInstalled) {
+        _mixer = nullptr;
         AudioEngine::end();
         // The mixer goes with SDL; later sound is recorded, as before the run.
         AudioEngine::getInstance()->setBackend(nullptr);
@@ -72,6 +76,7 @@ DesktopRunner::~DesktopRunner() {
     _sdlRenderer.reset();
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_window) SDL_DestroyWindow(_window);
+    if (_glLibraryLoaded) SDL_GL_UnloadLibrary();
     _canvas.reset();
     if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -90,6 +95,7 @@ bool DesktopRunner::openVideo(std::string& error) {
         return false;
     }
     _videoStarted = true;
+    startup::mark("video");
 
     int width = _options.width, height = _options.height;
     Uint32 flags = 0;
@@ -111,19 +117,21 @@ bool DesktopRunner::openVideo(std::string& error) {
 
     _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                flags);
+    startup::mark("window");
     if (_window) {
         if (_options.headless) {
             _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
         } else {
-            _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-            if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
-        }
-        if (_renderer) {
-            SDL_RendererInfo info;
-            _vsync = SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
-                     (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+            // The first frames in software on the window's own surface, shown with plain
+            // X calls: SDL would otherwise show that surface through OpenGL, whose start
+            // is the very wait this avoids.
+            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+            _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+            _acceleratedPending = _renderer != nullptr;
+            if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         }
     }
+    startup::mark("renderer");
     if (!_renderer) {
         if (!_options.headless) {
             error = std::string("no window: ") + SDL_GetError();
@@ -144,12 +152,56 @@ bool DesktopRunner::openVideo(std::string& error) {
         SDL_SetWindowMinimumSize(_window, std::max(1, width / 4), std::max(1, height / 4));
     _lastWidth = width;
     _lastHeight = height;
+    makeRenderers(width, height);
+    // Web pages sit on the window's X11 window, which the accelerated renderer replaces.
+    if (_window && !_options.headless && !_acceleratedPending) embedPages();
+    return true;
+}
+
+void DesktopRunner::makeRenderers(int width, int height) {
+    SDL_Renderer* renderer = _renderer ? _renderer : _canvas->renderer();
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(_renderer ? _renderer : _canvas->renderer(), &info) == 0)
-        log::engine("desktop: %s renderer, %dx%d%s", info.name, width, height, _options.headless ? ", headless" : "");
-    _sdlRenderer = std::make_unique<SdlRenderer>(_renderer ? _renderer : _canvas->renderer());
+    _vsync = false;
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        _vsync = _renderer && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+        log::engine("desktop: %s renderer, %dx%d%s%s", info.name, width, height, _options.headless ? ", headless" : "",
+                    _acceleratedPending ? ", until the accelerated one is up" : "");
+    }
+    _sdlRenderer = std::make_unique<SdlRenderer>(renderer);
     _pass = std::make_unique<RenderPass>(*_sdlRenderer);
-    if (_window && !_options.headless) embedPages();
+}
+
+bool DesktopRunner::takeAcceleratedRenderer() {
+    if (!_acceleratedPending) return true;
+    _acceleratedPending = false;
+    _warmUp.finish();
+    // SDL makes the window anew for OpenGL, and the new one stays black until its first
+    // frame: the library is loaded first, while the last software frame still shows.
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (!driver || !*driver || SDL_strcasecmp(driver, "opengl") == 0) {
+        if (SDL_GL_LoadLibrary(nullptr) == 0) _glLibraryLoaded = true;
+        startup::mark("OpenGL loaded");
+    }
+    // Textures and labels come again from their files and text in the new renderer.
+    _pass.reset();
+    _sdlRenderer.reset();
+    SDL_DestroyRenderer(_renderer);
+    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!_renderer) {
+        log::engine("desktop: no renderer for the window any more: %s", SDL_GetError());
+        _quit = true;
+        return false;
+    }
+    int width = 0, height = 0;
+    SDL_GetWindowSize(_window, &width, &height);
+    if (!_options.fullscreen)
+        SDL_SetWindowMinimumSize(_window, std::max(1, _options.width / 4), std::max(1, _options.height / 4));
+    makeRenderers(width, height);
+    embedPages();
+    // The wait for the new renderer is no game time.
+    _clockReset = true;
+    startup::mark("accelerated renderer");
     return true;
 }
 
@@ -224,13 +276,19 @@ bool DesktopRunner::launch(std::string& error) {
     director->setOpenGLView(GLView::create(_options.title, static_cast<float>(_options.width),
                                            static_cast<float>(_options.height)));
     if (_options.useMixer) {
-        AudioEngine::getInstance()->setBackend(std::make_unique<SdlMixerAudioBackend>(mixerOptionsFor(_options)));
+        auto mixer = std::make_unique<SdlMixerAudioBackend>(mixerOptionsFor(_options));
+        // Opened while the game starts and its first frames show; the game's sounds wait
+        // for it where they must.
+        mixer->openAhead();
+        _mixer = mixer.get();
+        AudioEngine::getInstance()->setBackend(std::move(mixer));
         _mixerInstalled = true;
     }
     if (!_app->applicationDidFinishLaunching()) {
         error = "the application did not finish launching";
         return false;
     }
+    startup::mark("launched");
     return true;
 }
 
@@ -396,10 +454,12 @@ void DesktopRunner::backUp() { dispatcher().dispatchKeyReleased(EventKeyboard::K
 bool DesktopRunner::ended() const { return _quit || Director::getInstance()->hasEnded(); }
 
 void DesktopRunner::advance(float seconds) {
-    if (_options.stats)
+    if (_options.stats) {
         frame(seconds);
-    else
+    } else {
         step(seconds);
+        if (_mixer) _mixer->settle();
+    }
 }
 
 void DesktopRunner::frame(float seconds) {
@@ -408,18 +468,26 @@ void DesktopRunner::frame(float seconds) {
         GtkWebViews::pump();
         render();
         present();
+        afterPresent();
         return;
     }
+    const bool first = _stats.count() == 0;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const Uint64 t0 = SDL_GetPerformanceCounter();
     step(seconds);
     GtkWebViews::pump();
     const Uint64 t1 = SDL_GetPerformanceCounter();
     render();
+    if (first) startup::mark("first frame drawn");
     const Uint64 t2 = SDL_GetPerformanceCounter();
     present();
+    if (first) {
+        startup::mark("first frame shown");
+        _stats.setFirstFrameShown(secondsSinceProcessStart());
+    }
+    // Counted with the present: a renderer taken over here holds this frame on screen.
+    afterPresent();
     const Uint64 t3 = SDL_GetPerformanceCounter();
-    if (_stats.count() == 0) _stats.setFirstFrameShown(secondsSinceProcessStart());
     FrameStats::Frame f;
     f.update = static_cast<double>(t1 - t0) / frequency;
     f.draw = static_cast<double>(t2 - t1) / frequency;
@@ -428,11 +496,37 @@ void DesktopRunner::frame(float seconds) {
     _stats.add(std::move(f));
 }
 
+void DesktopRunner::afterPresent() {
+    if (_mixer) _mixer->settle();
+    if (!_acceleratedPending) return;
+    // Loading them holds the dynamic loader's lock, which the game's own start up to the
+    // first frame would wait for: they load once it shows.
+    if (_softwareFrames++ == 0) {
+        _warmUp.start();
+        return;
+    }
+    // The libraries are loaded, or the software frames have run long enough: a display
+    // whose libraries take longer waits for them once, here.
+    if (_warmUp.done() || _softwareFrames >= kMostSoftwareFrames) takeAcceleratedRenderer();
+}
+
 std::string DesktopRunner::statsReport() const {
     MemoryFigures memory = processMemory();
     if (_sdlRenderer) memory.textureBytes = _sdlRenderer->uploadedBytes();
     memory.pixelCopyBytes = Texture2D::pixelCopyBytes();
-    return _stats.report(memory);
+    std::string report = _stats.report(memory);
+    const std::vector<startup::Mark> marks = startup::marks();
+    if (!marks.empty()) {
+        report += "start-up (ms after the start):";
+        char item[96];
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            std::snprintf(item, sizeof item, "%s %s %.1f", i == 0 ? "" : ",", marks[i].name.c_str(),
+                          marks[i].seconds * 1000.0);
+            report += item;
+        }
+        report += "\n";
+    }
+    return report;
 }
 
 int DesktopRunner::runLoop() {

@@ -9,6 +9,11 @@
 // mouse button is the finger (touch 0: began, moved, ended); Escape and Backspace are
 // the back key. Minimising sends the application to the background, restoring brings
 // it back.
+//
+// In a window the first frames are drawn by SDL's software renderer, which starts at
+// once, while the OpenGL libraries load on a thread; the OpenGL renderer then takes over
+// (SDL makes the window anew for it), so the first frame does not wait for Mesa's start.
+// The sound device opens on a thread of its own as well.
 
 #include <SDL.h>
 
@@ -16,6 +21,7 @@
 #include <string>
 
 #include "app/FrameStats.h"
+#include "app/GraphicsWarmUp.h"
 #include "app/Tour.h"
 #include "audio/SdlMixerAudioBackend.h"
 #include "base/Types.h"
@@ -81,6 +87,12 @@ public:
     // outside the design area.
     bool windowToDesign(int x, int y, Vec2& designPoint) const;
     SdlRenderer* sdlRenderer() const { return _sdlRenderer.get(); }
+    // Still drawing the first frames in software, the OpenGL renderer to come.
+    bool awaitingAcceleratedRenderer() const { return _acceleratedPending; }
+    // Replaces the software renderer of the first frames by the accelerated one (or by a
+    // software one again where none can be had); nothing when none is pending. False
+    // when the window can draw no longer.
+    bool takeAcceleratedRenderer();
     SDL_Window* window() const { return _window; }
 
     // The frame statistics so far, and what they and the memory come to, for a person.
@@ -111,6 +123,10 @@ private:
     void frame(float seconds);
     // In a window: web pages show inside it and message boxes pop up over it.
     void embedPages();
+    // The renderer for `_renderer` (or the canvas) and the pass drawing with it.
+    void makeRenderers(int width, int height);
+    // After each present: the sound device opened ahead, the accelerated renderer.
+    void afterPresent();
 
     DesktopOptions _options;
     Application* _app = nullptr;
@@ -122,6 +138,11 @@ private:
     std::unique_ptr<SdlRenderer> _sdlRenderer;
     std::unique_ptr<RenderPass> _pass;
     bool _vsync = false;
+    bool _acceleratedPending = false;
+    int _softwareFrames = 0;
+    bool _glLibraryLoaded = false;  // by this runner, on top of SDL's own loading
+    GraphicsWarmUp _warmUp;
+    SdlMixerAudioBackend* _mixer = nullptr;  // installed in the audio engine by this run
 
     float _aspect = 1366.f / 768.f;
     int _lastWidth = 0;
