@@ -62,6 +62,7 @@ DesktopRunner::DesktopRunner(DesktopOptions options) : _options(std::move(option
 }
 
 DesktopRunner::~DesktopRunner() {
+    _warmUp.finish();
     if (_embedsPages) {
         GtkWebViews::uninstall();
         setMessageBoxPresenter(nullptr);
@@ -153,8 +154,15 @@ bool DesktopRunner::openVideo(std::string& error) {
     _lastWidth = width;
     _lastHeight = height;
     makeRenderers(width, height);
-    // Web pages sit on the window's X11 window, which the accelerated renderer replaces.
-    if (_window && !_options.headless && !_acceleratedPending) embedPages();
+    if (_window && !_options.headless) {
+        SDL_Window* window = _window;
+        setMessageBoxPresenter([window](const MessageBoxRecord& box) {
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, box.title.c_str(), box.message.c_str(), window);
+        });
+        _embedsPages = true;
+        // Web pages sit on the window's X11 window, which the accelerated renderer replaces.
+        if (!_acceleratedPending) embedPages();
+    }
     return true;
 }
 
@@ -199,6 +207,9 @@ bool DesktopRunner::takeAcceleratedRenderer() {
         SDL_SetWindowMinimumSize(_window, std::max(1, _options.width / 4), std::max(1, _options.height / 4));
     makeRenderers(width, height);
     embedPages();
+    // The new window is black until it shows a frame: the one it replaces, at once.
+    render();
+    present();
     // The wait for the new renderer is no game time.
     _clockReset = true;
     startup::mark("accelerated renderer");
@@ -206,11 +217,6 @@ bool DesktopRunner::takeAcceleratedRenderer() {
 }
 
 void DesktopRunner::embedPages() {
-    SDL_Window* window = _window;
-    setMessageBoxPresenter([window](const MessageBoxRecord& box) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, box.title.c_str(), box.message.c_str(), window);
-    });
-    _embedsPages = true;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(_window, &info) || info.subsystem != SDL_SYSWM_X11) {
@@ -478,11 +484,11 @@ void DesktopRunner::frame(float seconds) {
     GtkWebViews::pump();
     const Uint64 t1 = SDL_GetPerformanceCounter();
     render();
-    if (first) startup::mark("first frame drawn");
+    if (first) startup::mark("first draw");
     const Uint64 t2 = SDL_GetPerformanceCounter();
     present();
     if (first) {
-        startup::mark("first frame shown");
+        startup::mark("first present");
         _stats.setFirstFrameShown(secondsSinceProcessStart());
     }
     // Counted with the present: a renderer taken over here holds this frame on screen.
