@@ -129,7 +129,8 @@ bool DesktopRunner::openVideo(std::string& error) {
             SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
             _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
             _acceleratedPending = _renderer != nullptr;
-            if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (!_renderer)
+                _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         }
     }
     startup::mark("renderer");
@@ -171,7 +172,8 @@ void DesktopRunner::makeRenderers(int width, int height) {
     SDL_RendererInfo info;
     _vsync = false;
     if (SDL_GetRendererInfo(renderer, &info) == 0) {
-        _vsync = _renderer && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+        _vsync = _renderer && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+                 (info.flags & SDL_RENDERER_SOFTWARE) == 0;
         log::engine("desktop: %s renderer, %dx%d%s%s", info.name, width, height, _options.headless ? ", headless" : "",
                     _acceleratedPending ? ", until the accelerated one is up" : "");
     }
