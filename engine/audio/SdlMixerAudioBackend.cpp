@@ -84,6 +84,8 @@ void SdlMixerAudioBackend::openAhead() {
     _opener = std::thread([this] {
         if (_options.beforeOpeningAhead) _options.beforeOpeningAhead();
         _openerSucceeded = openDevice();
+        // SDL keeps an error text per thread, freed by itself only on its own threads.
+        SDL_TLSCleanup();
         _openerDone = true;
     });
 }
