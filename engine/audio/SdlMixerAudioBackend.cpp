@@ -93,10 +93,12 @@ void SdlMixerAudioBackend::openAhead() {
 void SdlMixerAudioBackend::joinOpener() {
     if (!_opener.joinable()) return;
     _opener.join();
-    if (_openerSucceeded)
+    if (_openerSucceeded) {
         afterOpen();
-    else
+    } else {
         _openFailed = true;
+        startup::mark("no sound device");
+    }
     std::vector<std::string> waiting;
     waiting.swap(_waitingPreloads);
     for (const std::string& path : waiting) preloadEffect(path);
