@@ -31,8 +31,6 @@ namespace {
 
 // A frame longer than this was a stall (a dragged window, a debugger): not game time.
 constexpr float kLongestFrame = 0.1f;
-// The window's first frames drawn in software at most, waiting for the OpenGL libraries.
-constexpr int kMostSoftwareFrames = 30;
 
 bool isBackKey(SDL_Keycode key) { return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK; }
 
@@ -62,7 +60,6 @@ DesktopRunner::DesktopRunner(DesktopOptions options) : _options(std::move(option
 }
 
 DesktopRunner::~DesktopRunner() {
-    _warmUp.finish();
     if (_embedsPages) {
         GtkWebViews::uninstall();
         setMessageBoxPresenter(nullptr);
@@ -77,7 +74,6 @@ DesktopRunner::~DesktopRunner() {
     _sdlRenderer.reset();
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_window) SDL_DestroyWindow(_window);
-    if (_glLibraryLoaded) SDL_GL_UnloadLibrary();
     _canvas.reset();
     if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -123,14 +119,8 @@ bool DesktopRunner::openVideo(std::string& error) {
         if (_options.headless) {
             _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
         } else {
-            // The first frames in software on the window's own surface, shown with plain
-            // X calls: SDL would otherwise show that surface through OpenGL, whose start
-            // is the very wait this avoids.
-            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
-            _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
-            _acceleratedPending = _renderer != nullptr;
-            if (!_renderer)
-                _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
         }
     }
     startup::mark("renderer");
@@ -161,8 +151,7 @@ bool DesktopRunner::openVideo(std::string& error) {
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, box.title.c_str(), box.message.c_str(), window);
         });
         _embedsPages = true;
-        // Web pages sit on the window's X11 window, which the accelerated renderer replaces.
-        if (!_acceleratedPending) embedPages();
+        embedPages();
     }
     return true;
 }
@@ -174,48 +163,10 @@ void DesktopRunner::makeRenderers(int width, int height) {
     if (SDL_GetRendererInfo(renderer, &info) == 0) {
         _vsync = _renderer && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
                  (info.flags & SDL_RENDERER_SOFTWARE) == 0;
-        log::engine("desktop: %s renderer, %dx%d%s%s", info.name, width, height, _options.headless ? ", headless" : "",
-                    _acceleratedPending ? ", until the accelerated one is up" : "");
+        log::engine("desktop: %s renderer, %dx%d%s", info.name, width, height, _options.headless ? ", headless" : "");
     }
     _sdlRenderer = std::make_unique<SdlRenderer>(renderer);
     _pass = std::make_unique<RenderPass>(*_sdlRenderer);
-}
-
-bool DesktopRunner::takeAcceleratedRenderer() {
-    if (!_acceleratedPending) return true;
-    _acceleratedPending = false;
-    _warmUp.finish();
-    // SDL makes the window anew for OpenGL, and the new one stays black until its first
-    // frame: the library is loaded first, while the last software frame still shows.
-    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (!driver || !*driver || SDL_strcasecmp(driver, "opengl") == 0) {
-        if (SDL_GL_LoadLibrary(nullptr) == 0) _glLibraryLoaded = true;
-        startup::mark("OpenGL loaded");
-    }
-    // Textures and labels come again from their files and text in the new renderer.
-    _pass.reset();
-    _sdlRenderer.reset();
-    SDL_DestroyRenderer(_renderer);
-    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
-    if (!_renderer) {
-        log::engine("desktop: no renderer for the window any more: %s", SDL_GetError());
-        _quit = true;
-        return false;
-    }
-    int width = 0, height = 0;
-    SDL_GetWindowSize(_window, &width, &height);
-    if (!_options.fullscreen)
-        SDL_SetWindowMinimumSize(_window, std::max(1, _options.width / 4), std::max(1, _options.height / 4));
-    makeRenderers(width, height);
-    embedPages();
-    // The new window is black until it shows a frame: the one it replaces, at once.
-    render();
-    present();
-    // The wait for the new renderer is no game time.
-    _clockReset = true;
-    startup::mark("accelerated renderer");
-    return true;
 }
 
 void DesktopRunner::embedPages() {
@@ -493,7 +444,6 @@ void DesktopRunner::frame(float seconds) {
         startup::mark("first present");
         _stats.setFirstFrameShown(secondsSinceProcessStart());
     }
-    // Counted with the present: a renderer taken over here holds this frame on screen.
     afterPresent();
     const Uint64 t3 = SDL_GetPerformanceCounter();
     FrameStats::Frame f;
@@ -506,16 +456,6 @@ void DesktopRunner::frame(float seconds) {
 
 void DesktopRunner::afterPresent() {
     if (_mixer) _mixer->settle();
-    if (!_acceleratedPending) return;
-    // Loading them holds the dynamic loader's lock, which the game's own start up to the
-    // first frame would wait for: they load once it shows.
-    if (_softwareFrames++ == 0) {
-        _warmUp.start();
-        return;
-    }
-    // The libraries are loaded, or the software frames have run long enough: a display
-    // whose libraries take longer waits for them once, here.
-    if (_warmUp.done() || _softwareFrames >= kMostSoftwareFrames) takeAcceleratedRenderer();
 }
 
 std::string DesktopRunner::statsReport() const {

@@ -10,10 +10,7 @@
 // the back key. Minimising sends the application to the background, restoring brings
 // it back.
 //
-// In a window the first frames are drawn by SDL's software renderer, which starts at
-// once, while the OpenGL libraries load on a thread; the OpenGL renderer then takes over
-// (SDL makes the window anew for it), so the first frame does not wait for Mesa's start.
-// The sound device opens on a thread of its own as well.
+// The sound device opens on a thread of its own, so the first frame does not wait for it.
 
 #include <SDL.h>
 
@@ -21,7 +18,6 @@
 #include <string>
 
 #include "app/FrameStats.h"
-#include "app/GraphicsWarmUp.h"
 #include "app/Tour.h"
 #include "audio/SdlMixerAudioBackend.h"
 #include "base/Types.h"
@@ -87,12 +83,6 @@ public:
     // outside the design area.
     bool windowToDesign(int x, int y, Vec2& designPoint) const;
     SdlRenderer* sdlRenderer() const { return _sdlRenderer.get(); }
-    // Still drawing the first frames in software, the OpenGL renderer to come.
-    bool awaitingAcceleratedRenderer() const { return _acceleratedPending; }
-    // Replaces the software renderer of the first frames by the accelerated one (or by a
-    // software one again where none can be had); nothing when none is pending. False
-    // when the window can draw no longer.
-    bool takeAcceleratedRenderer();
     SDL_Window* window() const { return _window; }
 
     // The frame statistics so far, and what they and the memory come to, for a person.
@@ -125,7 +115,7 @@ private:
     void embedPages();
     // The renderer for `_renderer` (or the canvas) and the pass drawing with it.
     void makeRenderers(int width, int height);
-    // After each present: the sound device opened ahead, the accelerated renderer.
+    // After each present: the sound device opened ahead.
     void afterPresent();
 
     DesktopOptions _options;
@@ -138,10 +128,6 @@ private:
     std::unique_ptr<SdlRenderer> _sdlRenderer;
     std::unique_ptr<RenderPass> _pass;
     bool _vsync = false;
-    bool _acceleratedPending = false;
-    int _softwareFrames = 0;
-    bool _glLibraryLoaded = false;  // by this runner, on top of SDL's own loading
-    GraphicsWarmUp _warmUp;
     SdlMixerAudioBackend* _mixer = nullptr;  // installed in the audio engine by this run
 
     float _aspect = 1366.f / 768.f;

@@ -313,7 +313,6 @@ TEST_F(DesktopRunnerTest, TheStatisticsMarkTheWayToTheFirstFrameAndTheDeviceOpen
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 6), expected);
     EXPECT_NE(std::find(names.begin(), names.end(), "sound device open"), names.end());
     EXPECT_NE(report.find("start-up (ms after the start): video "), std::string::npos) << report;
-    EXPECT_EQ(report.find("accelerated renderer"), std::string::npos) << report;
 }
 
 // A muted or headless run opens no audio device (SDL's dummy driver); only a run that
