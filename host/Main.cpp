@@ -20,6 +20,7 @@
 #include "app/Runner.h"
 #include "app/Tour.h"
 #include "base/FileUtils.h"
+#include "base/StartupMarks.h"
 #include "storage/UserDefault.h"
 
 namespace fs = std::filesystem;
@@ -98,6 +99,9 @@ int main(int argc, char** argv) {
     desktop.fullscreen = args.fullscreen;
     desktop.mute = args.mute;
     desktop.stats = args.stats;
+    // With the statistics, the way to the first frame is marked from here on.
+    engine::startup::enable(args.stats);
+    engine::startup::mark("main");
     const long frames = args.frames;
     // Paths on the command line are the user's, relative to where they stand.
     std::error_code ec;

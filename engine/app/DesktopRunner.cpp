@@ -18,6 +18,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/SdlMixerAudioBackend.h"
 #include "base/Log.h"
+#include "base/StartupMarks.h"
 #include "render/RenderPass.h"
 #include "render/SdlRenderer.h"
 #include "scene/EventDispatcher.h"
@@ -64,6 +65,7 @@ DesktopRunner::~DesktopRunner() {
         setMessageBoxPresenter(nullptr);
     }
     if (_mixerInstalled) {
+        _mixer = nullptr;
         AudioEngine::end();
         // The mixer goes with SDL; later sound is recorded, as before the run.
         AudioEngine::getInstance()->setBackend(nullptr);
@@ -90,6 +92,7 @@ bool DesktopRunner::openVideo(std::string& error) {
         return false;
     }
     _videoStarted = true;
+    startup::mark("video");
 
     int width = _options.width, height = _options.height;
     Uint32 flags = 0;
@@ -111,6 +114,7 @@ bool DesktopRunner::openVideo(std::string& error) {
 
     _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                flags);
+    startup::mark("window");
     if (_window) {
         if (_options.headless) {
             _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
@@ -118,12 +122,8 @@ bool DesktopRunner::openVideo(std::string& error) {
             _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
             if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
         }
-        if (_renderer) {
-            SDL_RendererInfo info;
-            _vsync = SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
-                     (info.flags & SDL_RENDERER_SOFTWARE) == 0;
-        }
     }
+    startup::mark("renderer");
     if (!_renderer) {
         if (!_options.headless) {
             error = std::string("no window: ") + SDL_GetError();
@@ -144,25 +144,36 @@ bool DesktopRunner::openVideo(std::string& error) {
         SDL_SetWindowMinimumSize(_window, std::max(1, width / 4), std::max(1, height / 4));
     _lastWidth = width;
     _lastHeight = height;
+    makeRenderers(width, height);
+    if (_window && !_options.headless) {
+        SDL_Window* window = _window;
+        setMessageBoxPresenter([window](const MessageBoxRecord& box) {
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, box.title.c_str(), box.message.c_str(), window);
+        });
+        _embedsPages = true;
+        embedPages();
+    }
+    return true;
+}
+
+void DesktopRunner::makeRenderers(int width, int height) {
+    SDL_Renderer* renderer = _renderer ? _renderer : _canvas->renderer();
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(_renderer ? _renderer : _canvas->renderer(), &info) == 0)
+    _vsync = false;
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        _vsync = _renderer && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+                 (info.flags & SDL_RENDERER_SOFTWARE) == 0;
         log::engine("desktop: %s renderer, %dx%d%s", info.name, width, height, _options.headless ? ", headless" : "");
+    }
     // Headless, the software renderer draws into the hidden window's surface, which never
     // changes size; a visible window's may, so it is not handed over.
     SDL_Surface* output = _canvas ? _canvas->surface() : nullptr;
     if (_options.headless && _window && (info.flags & SDL_RENDERER_SOFTWARE)) output = SDL_GetWindowSurface(_window);
-    _sdlRenderer = std::make_unique<SdlRenderer>(_renderer ? _renderer : _canvas->renderer(), output);
+    _sdlRenderer = std::make_unique<SdlRenderer>(renderer, output);
     _pass = std::make_unique<RenderPass>(*_sdlRenderer);
-    if (_window && !_options.headless) embedPages();
-    return true;
 }
 
 void DesktopRunner::embedPages() {
-    SDL_Window* window = _window;
-    setMessageBoxPresenter([window](const MessageBoxRecord& box) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, box.title.c_str(), box.message.c_str(), window);
-    });
-    _embedsPages = true;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(_window, &info) || info.subsystem != SDL_SYSWM_X11) {
@@ -228,13 +239,19 @@ bool DesktopRunner::launch(std::string& error) {
     director->setOpenGLView(GLView::create(_options.title, static_cast<float>(_options.width),
                                            static_cast<float>(_options.height)));
     if (_options.useMixer) {
-        AudioEngine::getInstance()->setBackend(std::make_unique<SdlMixerAudioBackend>(mixerOptionsFor(_options)));
+        auto mixer = std::make_unique<SdlMixerAudioBackend>(mixerOptionsFor(_options));
+        // Opened while the game starts and its first frames show; the game's sounds wait
+        // for it where they must.
+        mixer->openAhead();
+        _mixer = mixer.get();
+        AudioEngine::getInstance()->setBackend(std::move(mixer));
         _mixerInstalled = true;
     }
     if (!_app->applicationDidFinishLaunching()) {
         error = "the application did not finish launching";
         return false;
     }
+    startup::mark("launched");
     return true;
 }
 
@@ -400,10 +417,12 @@ void DesktopRunner::backUp() { dispatcher().dispatchKeyReleased(EventKeyboard::K
 bool DesktopRunner::ended() const { return _quit || Director::getInstance()->hasEnded(); }
 
 void DesktopRunner::advance(float seconds) {
-    if (_options.stats)
+    if (_options.stats) {
         frame(seconds);
-    else
+    } else {
         step(seconds);
+        if (_mixer) _mixer->settle();
+    }
 }
 
 void DesktopRunner::frame(float seconds) {
@@ -412,18 +431,25 @@ void DesktopRunner::frame(float seconds) {
         GtkWebViews::pump();
         render();
         present();
+        afterPresent();
         return;
     }
+    const bool first = _stats.count() == 0;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const Uint64 t0 = SDL_GetPerformanceCounter();
     step(seconds);
     GtkWebViews::pump();
     const Uint64 t1 = SDL_GetPerformanceCounter();
     render();
+    if (first) startup::mark("first draw");
     const Uint64 t2 = SDL_GetPerformanceCounter();
     present();
+    if (first) {
+        startup::mark("first present");
+        _stats.setFirstFrameShown(secondsSinceProcessStart());
+    }
+    afterPresent();
     const Uint64 t3 = SDL_GetPerformanceCounter();
-    if (_stats.count() == 0) _stats.setFirstFrameShown(secondsSinceProcessStart());
     FrameStats::Frame f;
     f.update = static_cast<double>(t1 - t0) / frequency;
     f.draw = static_cast<double>(t2 - t1) / frequency;
@@ -432,11 +458,27 @@ void DesktopRunner::frame(float seconds) {
     _stats.add(std::move(f));
 }
 
+void DesktopRunner::afterPresent() {
+    if (_mixer) _mixer->settle();
+}
+
 std::string DesktopRunner::statsReport() const {
     MemoryFigures memory = processMemory();
     if (_sdlRenderer) memory.textureBytes = _sdlRenderer->uploadedBytes();
     memory.pixelCopyBytes = Texture2D::pixelCopyBytes();
-    return _stats.report(memory);
+    std::string report = _stats.report(memory);
+    const std::vector<startup::Mark> marks = startup::marks();
+    if (!marks.empty()) {
+        report += "start-up (ms after the start):";
+        char item[96];
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            std::snprintf(item, sizeof item, "%s %s %.1f", i == 0 ? "" : ",", marks[i].name.c_str(),
+                          marks[i].seconds * 1000.0);
+            report += item;
+        }
+        report += "\n";
+    }
+    return report;
 }
 
 int DesktopRunner::runLoop() {

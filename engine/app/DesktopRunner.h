@@ -9,6 +9,8 @@
 // mouse button is the finger (touch 0: began, moved, ended); Escape and Backspace are
 // the back key. Minimising sends the application to the background, restoring brings
 // it back.
+//
+// The sound device opens on a thread of its own, so the first frame does not wait for it.
 
 #include <SDL.h>
 
@@ -109,8 +111,12 @@ private:
     void outputSize(int& width, int& height) const;
     // One frame of the loop: update, draw, present, timed when stats are on.
     void frame(float seconds);
-    // In a window: web pages show inside it and message boxes pop up over it.
+    // In a window: web pages show inside it (message boxes pop up over it from the start).
     void embedPages();
+    // The renderer for `_renderer` (or the canvas) and the pass drawing with it.
+    void makeRenderers(int width, int height);
+    // After each present: the sound device opened ahead.
+    void afterPresent();
 
     DesktopOptions _options;
     Application* _app = nullptr;
@@ -122,6 +128,7 @@ private:
     std::unique_ptr<SdlRenderer> _sdlRenderer;
     std::unique_ptr<RenderPass> _pass;
     bool _vsync = false;
+    SdlMixerAudioBackend* _mixer = nullptr;  // installed in the audio engine by this run
 
     float _aspect = 1366.f / 768.f;
     int _lastWidth = 0;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "base/StartupMarks.h"
 #include "scene/Scene.h"
 #include "scene/Transition.h"
 
@@ -54,25 +55,7 @@ MemoryFigures processMemory() {
     return m;
 }
 
-double secondsSinceProcessStart() {
-    std::ifstream in("/proc/self/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The command name may hold spaces; the fields after it are plain.
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) return -1.0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    // Field 22 is the start time; the state (field 3) comes first after the name.
-    for (int i = 3; i < 22 && fields >> field; ++i) {
-    }
-    unsigned long long startTicks = 0;
-    if (!(fields >> startTicks)) return -1.0;
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 -
-           static_cast<double>(startTicks) / ticks;
-}
+double secondsSinceProcessStart() { return startup::secondsSinceProcessStart(); }
 
 std::string describeScreen(const Scene* scene) {
     if (!scene) return "none";

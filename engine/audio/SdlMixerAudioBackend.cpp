@@ -9,6 +9,7 @@
 
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "base/StartupMarks.h"
 
 namespace engine {
 
@@ -36,33 +37,80 @@ SdlMixerAudioBackend::~SdlMixerAudioBackend() {
     finishClosing();
 }
 
-bool SdlMixerAudioBackend::ensureOpen() {
-    if (_open) return true;
-    if (_openFailed) return false;
-    finishClosing();
-    if (!_options.driver.empty())
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, _options.driver.c_str(), SDL_HINT_OVERRIDE);
-    snd_lib_error_set_handler(ignoreAlsaError);
+bool SdlMixerAudioBackend::openDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         noDevice(SDL_GetError());
-        _openFailed = true;
         return false;
     }
-    _sdlAudioStarted = true;
     if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
         log::engine("SdlMixerAudioBackend: Ogg Vorbis support missing: %s", Mix_GetError());
     if (Mix_OpenAudio(_options.frequency, MIX_DEFAULT_FORMAT, 2, _options.chunkSize) != 0) {
         noDevice(Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        _sdlAudioStarted = false;
+        return false;
+    }
+    return true;
+}
+
+void SdlMixerAudioBackend::afterOpen() {
+    _sdlAudioStarted = true;
+    _open = true;
+    startup::mark("sound device open");
+    _channelOwner.assign(static_cast<std::size_t>(Mix_AllocateChannels(kInitialChannels)), 0);
+    applyMusicVolume();
+}
+
+bool SdlMixerAudioBackend::ensureOpen() {
+    joinOpener();
+    if (_open) return true;
+    if (_openFailed) return false;
+    finishClosing();
+    // The hint and the handler are set here, never on the opener: SDL's hints are not
+    // guarded against a reader on another thread.
+    if (!_options.driver.empty())
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, _options.driver.c_str(), SDL_HINT_OVERRIDE);
+    snd_lib_error_set_handler(ignoreAlsaError);
+    if (!openDevice()) {
         _openFailed = true;
         return false;
     }
-    _open = true;
-    _channelOwner.assign(static_cast<std::size_t>(Mix_AllocateChannels(kInitialChannels)), 0);
-    applyMusicVolume();
+    afterOpen();
     return true;
+}
+
+void SdlMixerAudioBackend::openAhead() {
+    if (_open || _openFailed || _opener.joinable()) return;
+    finishClosing();
+    if (!_options.driver.empty())
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, _options.driver.c_str(), SDL_HINT_OVERRIDE);
+    snd_lib_error_set_handler(ignoreAlsaError);
+    _openerDone = false;
+    _opener = std::thread([this] {
+        if (_options.beforeOpeningAhead) _options.beforeOpeningAhead();
+        _openerSucceeded = openDevice();
+        // SDL keeps an error text per thread, freed by itself only on its own threads.
+        SDL_TLSCleanup();
+        _openerDone = true;
+    });
+}
+
+void SdlMixerAudioBackend::joinOpener() {
+    if (!_opener.joinable()) return;
+    _opener.join();
+    if (_openerSucceeded) {
+        afterOpen();
+    } else {
+        _openFailed = true;
+        startup::mark("no sound device");
+    }
+    std::vector<std::string> waiting;
+    waiting.swap(_waitingPreloads);
+    for (const std::string& path : waiting) preloadEffect(path);
+}
+
+void SdlMixerAudioBackend::settle() {
+    if (_opener.joinable() && _openerDone) joinOpener();
 }
 
 Mix_Chunk* SdlMixerAudioBackend::chunkFor(const std::string& path) {
@@ -185,10 +233,19 @@ unsigned SdlMixerAudioBackend::playEffect(const std::string& path, bool loop, fl
 }
 
 void SdlMixerAudioBackend::preloadEffect(const std::string& path) {
+    if (_opener.joinable()) {
+        // Loaded when the device is taken over (decoding needs its format), which the
+        // runner does after a frame: a preload never holds up the frame asking for it.
+        if (std::find(_waitingPreloads.begin(), _waitingPreloads.end(), path) == _waitingPreloads.end())
+            _waitingPreloads.push_back(path);
+        return;
+    }
     if (ensureOpen() && chunkFor(path)) _preloaded.insert(path);
 }
 
 void SdlMixerAudioBackend::unloadEffect(const std::string& path) {
+    _waitingPreloads.erase(std::remove(_waitingPreloads.begin(), _waitingPreloads.end(), path),
+                           _waitingPreloads.end());
     _preloaded.erase(path);
     auto it = _chunks.find(path);
     if (it == _chunks.end()) return;
@@ -344,6 +401,11 @@ void SdlMixerAudioBackend::setMuted(bool muted) {
 }
 
 void SdlMixerAudioBackend::end() {
+    // An opening under way is finished first, so that it is closed below.
+    if (_opener.joinable()) {
+        _waitingPreloads.clear();
+        joinOpener();
+    }
     // Like the recording backend: all sound stops and loaded data is released.
     for (auto& [id, effect] : _effects) effect.state = EffectState::Stopped;
     _musicState = MusicState::Stopped;

@@ -5,12 +5,18 @@
 // a stop keeps the track unless its data is released, volume clamped to 0..1), and
 // reads the mixer to notice a sound that has ended by itself.
 //
-// The device opens on first use and closes in end() (SDL's wait for its audio thread is
-// left to a thread of its own, joined before a reopening); a device that fails to open is
-// logged in one line and the backend stays silent until end(). SDL2_mixer has one device per
+// The device opens on first use, or ahead on a thread of its own (openAhead(), so a
+// slow sound system keeps no frame waiting), and closes in end() (SDL's wait for its
+// audio thread is left to a thread of its own, joined before a reopening); a device that
+// fails to open is logged in one line and the backend stays silent until end(). Opened
+// ahead, the device is taken over by settle() or by the first sound or track played,
+// which waits for it, so none is lost; preloads asked for before that wait in a list and
+// are loaded then. SDL2_mixer has one device per
 // process, so only one of these backends should exist at a time.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -32,6 +38,8 @@ struct MixerOptions {
     std::string driver;
     int frequency = 44100;
     int chunkSize = 1024;
+    // Run first on the thread that opens the device ahead (tests hold the opening with it).
+    std::function<void()> beforeOpeningAhead;
 };
 
 class SdlMixerAudioBackend : public AudioBackend {
@@ -63,6 +71,14 @@ public:
     void setBackgroundMusicVolume(float volume) override;
     void end() override;
 
+    // Starts opening the device on a thread of its own; nothing when it is open or
+    // opening already. SDL's video, where used, must be up first.
+    void openAhead();
+    // Main thread, once a frame: takes over a device opened ahead, once it is open (or
+    // has failed), and loads the preloads that waited for it. Never waits for it.
+    void settle();
+    // The device is being opened ahead and has not been taken over yet.
+    bool isOpeningAhead() const { return _opener.joinable(); }
     void setMuted(bool muted);
     bool isMuted() const { return _options.mute; }
     bool isDeviceOpen() const { return _open; }
@@ -92,6 +108,12 @@ private:
     };
 
     bool ensureOpen();
+    // The opening itself, on either thread: SDL's audio and the mixer; false on failure.
+    bool openDevice();
+    // What follows a successful opening, on the main thread.
+    void afterOpen();
+    // Waits for an opening ahead, if any, and takes it over.
+    void joinOpener();
     Mix_Chunk* chunkFor(const std::string& path);
     void trimChunks();
     void freeChunk(const std::string& path);
@@ -113,6 +135,11 @@ private:
     // Closes the device end() left; joined before anything opens it again.
     std::thread _closer;
     bool _quitPending = false;
+    std::thread _opener;
+    std::atomic<bool> _openerDone{false};
+    bool _openerSucceeded = false;  // written by the opener before _openerDone
+    // Preloads asked for while the device opened ahead, in the order asked.
+    std::vector<std::string> _waitingPreloads;
 
     unsigned _nextId = 1;
     std::map<unsigned, Effect> _effects;

@@ -6,6 +6,8 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "app/GLView.h"
 #include "audio/AudioEngine.h"
 #include "audio/SdlMixerAudioBackend.h"
+#include "base/StartupMarks.h"
 #include "render/SdlRenderer.h"
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
@@ -266,6 +269,50 @@ TEST_F(DesktopRunnerTest, TheMixerPlaysDuringTheRunAndRecordingComesBackAfter) {
         EXPECT_EQ(mixer->options().driver, "dummy");
     }
     EXPECT_NE(AudioEngine::getInstance()->recordingBackend(), nullptr);
+}
+
+// With the statistics on, the way to the first frame is marked in order and reported,
+// and the sound device opened ahead is taken over by the frames that follow.
+TEST_F(DesktopRunnerTest, TheStatisticsMarkTheWayToTheFirstFrameAndTheDeviceOpensAhead) {
+    startup::clear();
+    startup::enable(true);
+    DesktopOptions options = headless();
+    options.stats = true;
+    options.useMixer = true;
+    options.mute = true;
+    std::string report;
+    bool deviceOpen = false;
+    {
+        DesktopRunner runner(options);
+        std::string error;
+        ASSERT_TRUE(runner.launch(error)) << error;
+        auto* mixer = dynamic_cast<SdlMixerAudioBackend*>(&AudioEngine::getInstance()->backend());
+        ASSERT_NE(mixer, nullptr);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        do {
+            runner.advance(1.f / 60.f);
+        } while (!mixer->isDeviceOpen() && std::chrono::steady_clock::now() < deadline);
+        deviceOpen = mixer->isDeviceOpen();
+        EXPECT_FALSE(mixer->isOpeningAhead());
+        report = runner.statsReport();
+    }
+    const std::vector<startup::Mark> marks = startup::marks();
+    startup::enable(false);
+    startup::clear();
+    EXPECT_TRUE(deviceOpen);
+
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        names.push_back(marks[i].name);
+        if (i > 0) {
+            EXPECT_GE(marks[i].seconds, marks[i - 1].seconds) << marks[i].name;
+        }
+    }
+    const std::vector<std::string> expected = {"video", "window", "renderer", "launched", "first draw", "first present"};
+    ASSERT_GE(names.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 6), expected);
+    EXPECT_NE(std::find(names.begin(), names.end(), "sound device open"), names.end());
+    EXPECT_NE(report.find("start-up (ms after the start): video "), std::string::npos) << report;
 }
 
 // A muted or headless run opens no audio device (SDL's dummy driver); only a run that

@@ -7,11 +7,15 @@
 #include <SDL_mixer.h>
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/SdlMixerAudioBackend.h"
@@ -463,6 +467,118 @@ TEST_F(SdlMixerTest, OggVorbisEffectsAndMusicPlay) {
     audio.playBackgroundMusic("vorbis/music.ogg", true);
     EXPECT_TRUE(audio.isBackgroundMusicPlaying());
     EXPECT_EQ(Mix_GetMusicType(nullptr), MUS_OGG);
+}
+
+// ---------------------------------------------------------------- opened ahead
+
+// Holds the device's opening ahead until released.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    void release() {
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return released; });
+    }
+};
+
+// Settles until the device opened ahead is taken over; false past a generous deadline.
+bool settled(SdlMixerAudioBackend& audio) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (audio.isOpeningAhead() && std::chrono::steady_clock::now() < deadline) {
+        audio.settle();
+        std::this_thread::yield();
+    }
+    return !audio.isOpeningAhead();
+}
+
+// The start of a run asks for sounds before the device is open: preloads wait for it
+// (one withdrawn meanwhile stays out), settling never waits, and nothing is lost.
+TEST_F(SdlMixerTest, PreloadsAskedForWhileTheDeviceOpensAheadAreLoadedOnceItIs) {
+    Gate gate;
+    options.beforeOpeningAhead = [&gate] { gate.wait(); };
+    SdlMixerAudioBackend audio(options);
+    audio.openAhead();
+    audio.preloadEffect("tone.ogg");
+    audio.preloadEffect("other.ogg");
+    audio.preloadEffect("tone.ogg");
+    audio.unloadEffect("other.ogg");
+    audio.settle();
+    EXPECT_TRUE(audio.isOpeningAhead());
+    EXPECT_FALSE(audio.isDeviceOpen());
+    EXPECT_FALSE(audio.isPreloaded("tone.ogg"));
+    EXPECT_EQ(audio.loadedEffectCount(), 0u);
+
+    gate.release();
+    ASSERT_TRUE(settled(audio));
+    EXPECT_TRUE(audio.isDeviceOpen());
+    EXPECT_TRUE(audio.isPreloaded("tone.ogg"));
+    EXPECT_FALSE(audio.isPreloaded("other.ogg"));
+    EXPECT_EQ(audio.loadedEffectCount(), 1u);
+    EXPECT_EQ(audio.effectState(loop(audio)), Effect::Playing);
+}
+
+// A sound or track played before the device opened ahead has been taken over waits for
+// it and plays; so does a preload asked for before it.
+TEST_F(SdlMixerTest, SoundsPlayedWhileTheDeviceOpensAheadPlayOnceItIs) {
+    Gate gate;
+    options.beforeOpeningAhead = [&gate] { gate.wait(); };
+    SdlMixerAudioBackend audio(options);
+    audio.openAhead();
+    audio.preloadEffect("other.ogg");
+    audio.setBackgroundMusicVolume(0.5f);
+    gate.release();
+    const unsigned id = loop(audio);
+    EXPECT_FALSE(audio.isOpeningAhead());
+    EXPECT_TRUE(audio.isDeviceOpen());
+    EXPECT_EQ(audio.effectState(id), Effect::Playing);
+    EXPECT_EQ(Mix_Playing(audio.channelOf(id)), 1);
+    EXPECT_TRUE(audio.isPreloaded("other.ogg"));
+    audio.playBackgroundMusic("music.wav", true);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    EXPECT_EQ(Mix_VolumeMusic(-1), 64);
+}
+
+// A device that cannot be opened ahead is said once, and the run plays silently; one
+// ended while it opens is closed, and a later sound opens it again.
+TEST_F(SdlMixerTest, AnOpeningAheadThatFailsOrIsEndedLeavesNothingBehind) {
+    {
+        options.driver = "no-such-driver";
+        log::startCapture();
+        log::clearCaptured();
+        SdlMixerAudioBackend audio(options);
+        audio.openAhead();
+        audio.preloadEffect("tone.ogg");
+        ASSERT_TRUE(settled(audio));
+        EXPECT_FALSE(audio.isDeviceOpen());
+        EXPECT_FALSE(audio.isPreloaded("tone.ogg"));
+        EXPECT_EQ(loop(audio), kInvalidSoundId);
+        std::size_t silent = 0;
+        for (const log::Entry& e : log::captured()) silent += e.text.find("playing silently") != std::string::npos;
+        log::stopCapture();
+        EXPECT_EQ(silent, 1u);
+    }
+    options.driver = "dummy";
+    Gate gate;
+    options.beforeOpeningAhead = [&gate] { gate.wait(); };
+    SdlMixerAudioBackend audio(options);
+    audio.openAhead();
+    audio.preloadEffect("tone.ogg");
+    gate.release();
+    audio.end();
+    EXPECT_FALSE(audio.isOpeningAhead());
+    EXPECT_FALSE(audio.isDeviceOpen());
+    EXPECT_FALSE(audio.isPreloaded("tone.ogg"));
+    EXPECT_EQ(audio.loadedEffectCount(), 0u);
+    EXPECT_EQ(audio.effectState(loop(audio)), Effect::Playing);
+    EXPECT_TRUE(audio.isDeviceOpen());
 }
 
 }  // namespace
