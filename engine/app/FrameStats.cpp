@@ -51,6 +51,7 @@ MemoryFigures processMemory() {
     MemoryFigures m;
     m.peakResidentBytes = statusBytes(text.str(), "VmHWM:");
     m.residentBytes = statusBytes(text.str(), "VmRSS:");
+    m.residentFileBytes = statusBytes(text.str(), "RssFile:");
     return m;
 }
 
@@ -155,7 +156,8 @@ std::string FrameStats::report(const MemoryFigures& memory) const {
         out << line;
     }
     out << "memory: peak resident " << megabytes(memory.peakResidentBytes) << ", resident "
-        << megabytes(memory.residentBytes) << ", textures " << megabytes(memory.textureBytes)
+        << megabytes(memory.residentBytes) << " (libraries and mapped files " << megabytes(memory.residentFileBytes)
+        << "), textures " << megabytes(memory.textureBytes)
         << ", decoded pixel copies " << megabytes(memory.pixelCopyBytes) << "\n";
     return out.str();
 }

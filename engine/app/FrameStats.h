@@ -18,6 +18,7 @@ namespace engine::platform {
 struct MemoryFigures {
     std::size_t peakResidentBytes = 0;  // the process's high-water mark
     std::size_t residentBytes = 0;
+    std::size_t residentFileBytes = 0;  // of it, mapped files: code and data of the libraries
     std::size_t textureBytes = 0;       // uploaded textures the renderer holds
     std::size_t pixelCopyBytes = 0;     // decoded pixels held on the CPU side
 };

@@ -48,3 +48,16 @@ TEST(FrameStatsTest, QuantilesWorstAndScreensOverAllFrames) {
     EXPECT_NE(report.find("      11    5.60   10.60   10.60", menu), std::string::npos) << report;
     EXPECT_NE(report.find("       2    2.60   35.10   35.10", map), std::string::npos) << report;
 }
+
+TEST(FrameStatsTest, TheMemoryLineSaysWhatIsResident) {
+    MemoryFigures m;
+    m.peakResidentBytes = 300u << 20;
+    m.residentBytes = 250u << 20;
+    m.residentFileBytes = 22u << 20;
+    m.textureBytes = 205u << 20;
+    const std::string report = FrameStats().report(m);
+    EXPECT_NE(report.find("memory: peak resident 300.0 MB, resident 250.0 MB (libraries and mapped files 22.0 MB), "
+                          "textures 205.0 MB, decoded pixel copies 0.0 MB\n"),
+              std::string::npos)
+        << report;
+}
