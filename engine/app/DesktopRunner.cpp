@@ -425,7 +425,7 @@ void DesktopRunner::frame(float seconds) {
     f.draw = static_cast<double>(t2 - t1) / frequency;
     f.present = static_cast<double>(t3 - t2) / frequency;
     f.screen = describeScreen(Director::getInstance()->getRunningScene());
-    _stats.add(f);
+    _stats.add(std::move(f));
 }
 
 std::string DesktopRunner::statsReport() const {
