@@ -1,6 +1,7 @@
 #include "app/Director.h"
 
 #include "app/GLView.h"
+#include "base/HeapTrim.h"
 #include "base/Ref.h"
 #include "scene/ActionManager.h"
 #include "scene/EventDispatcher.h"
@@ -182,8 +183,11 @@ void Director::mainLoop(float dt) {
     ++_totalFrames;
     _scheduler->update(dt);
     // A change asked for during this frame (or a chain of them) happens now.
-    if (_nextScene) setNextScene();
+    const bool changed = _nextScene != nullptr;
+    if (changed) setNextScene();
     AutoreleasePool::instance().drain();
+    // The screen that left (with the transition that held it) is freed by now.
+    trimHeapAtFrameEnd(changed && !isTransitioning());
 }
 
 }  // namespace engine

@@ -52,6 +52,7 @@ MemoryFigures processMemory() {
     MemoryFigures m;
     m.peakResidentBytes = statusBytes(text.str(), "VmHWM:");
     m.residentBytes = statusBytes(text.str(), "VmRSS:");
+    m.residentFileBytes = statusBytes(text.str(), "RssFile:");
     return m;
 }
 
@@ -66,33 +67,53 @@ std::string describeScreen(const Scene* scene) {
     return scene->getDescription();
 }
 
-double FrameStats::quantile(double q, double (*part)(const Frame&)) const {
-    if (_frames.empty()) return 0.0;
+void FrameStats::add(const Frame& frame) {
+    auto [it, fresh] = _screenNumbers.try_emplace(frame.screen, static_cast<std::uint32_t>(_screens.size()));
+    if (fresh) _screens.push_back(frame.screen);
+    _samples.push_back({static_cast<float>(frame.update), static_cast<float>(frame.draw),
+                        static_cast<float>(frame.present), it->second});
+}
+
+double FrameStats::value(const Sample& s, Part part) {
+    switch (part) {
+        case Part::Update: return s.update;
+        case Part::Draw: return s.draw;
+        case Part::Present: return s.present;
+        case Part::Whole: break;
+    }
+    return static_cast<double>(s.update) + s.draw + s.present;
+}
+
+double FrameStats::quantile(double q, Part part) const { return quantileOf(q, part, 0, false); }
+
+double FrameStats::quantileOf(double q, Part part, std::uint32_t screen, bool oneScreen) const {
     std::vector<double> values;
-    values.reserve(_frames.size());
-    for (const Frame& f : _frames) values.push_back(part(f));
+    for (const Sample& s : _samples)
+        if (!oneScreen || s.screen == screen) values.push_back(value(s, part));
+    if (values.empty()) return 0.0;
     std::sort(values.begin(), values.end());
     const double rank = std::ceil(std::clamp(q, 0.0, 1.0) * static_cast<double>(values.size()));
     const auto index = static_cast<std::size_t>(std::max(1.0, rank)) - 1;
     return values[std::min(index, values.size() - 1)];
 }
 
-const FrameStats::Frame* FrameStats::worst() const {
-    const auto it = std::max_element(_frames.begin(), _frames.end(),
-                                     [](const Frame& a, const Frame& b) { return a.total() < b.total(); });
-    return it == _frames.end() ? nullptr : &*it;
+FrameStats::Frame FrameStats::worst() const {
+    const auto it = std::max_element(_samples.begin(), _samples.end(), [](const Sample& a, const Sample& b) {
+        return value(a, Part::Whole) < value(b, Part::Whole);
+    });
+    if (it == _samples.end()) return {};
+    return {it->update, it->draw, it->present, _screens[it->screen]};
 }
 
 std::string FrameStats::report(const MemoryFigures& memory) const {
-    using Part = double (*)(const Frame&);
     const std::pair<const char*, Part> parts[] = {
-        {"update ", [](const Frame& f) { return f.update; }},
-        {"draw   ", [](const Frame& f) { return f.draw; }},
-        {"present", [](const Frame& f) { return f.present; }},
-        {"frame  ", [](const Frame& f) { return f.total(); }},
+        {"update ", Part::Update},
+        {"draw   ", Part::Draw},
+        {"present", Part::Present},
+        {"frame  ", Part::Whole},
     };
     std::ostringstream out;
-    out << "frames: " << _frames.size() << "\n";
+    out << "frames: " << _samples.size() << "\n";
     if (_firstFrameShown >= 0.0) out << "first frame shown " << millis(_firstFrameShown) << " ms after the start\n";
     out << "ms          median     p99   worst\n";
     for (const auto& [name, part] : parts) {
@@ -101,27 +122,25 @@ std::string FrameStats::report(const MemoryFigures& memory) const {
                       millis(quantile(0.99, part)).c_str(), millis(quantile(1.0, part)).c_str());
         out << line;
     }
-    if (const Frame* w = worst()) out << "worst frame: " << millis(w->total()) << " ms on " << w->screen << "\n";
-    // Per screen, in the order they were first shown.
-    std::vector<std::string> order;
-    std::unordered_map<std::string, FrameStats> byScreen;
-    for (const Frame& f : _frames) {
-        auto [it, fresh] = byScreen.try_emplace(f.screen);
-        if (fresh) order.push_back(f.screen);
-        it->second.add(f);
+    if (!_samples.empty()) {
+        const Frame w = worst();
+        out << "worst frame: " << millis(w.total()) << " ms on " << w.screen << "\n";
     }
+    // Per screen, in the order they were first shown.
+    std::vector<std::size_t> counts(_screens.size(), 0);
+    for (const Sample& s : _samples) ++counts[s.screen];
     out << "per screen (frame ms): frames median p99 worst\n";
-    for (const std::string& screen : order) {
-        const FrameStats& s = byScreen[screen];
-        const Part whole = [](const Frame& f) { return f.total(); };
+    for (std::uint32_t screen = 0; screen < _screens.size(); ++screen) {
         char line[160];
-        std::snprintf(line, sizeof line, "  %-44s %6zu %7s %7s %7s\n", screen.c_str(), s.count(),
-                      millis(s.quantile(0.5, whole)).c_str(), millis(s.quantile(0.99, whole)).c_str(),
-                      millis(s.quantile(1.0, whole)).c_str());
+        std::snprintf(line, sizeof line, "  %-44s %6zu %7s %7s %7s\n", _screens[screen].c_str(), counts[screen],
+                      millis(quantileOf(0.5, Part::Whole, screen, true)).c_str(),
+                      millis(quantileOf(0.99, Part::Whole, screen, true)).c_str(),
+                      millis(quantileOf(1.0, Part::Whole, screen, true)).c_str());
         out << line;
     }
     out << "memory: peak resident " << megabytes(memory.peakResidentBytes) << ", resident "
-        << megabytes(memory.residentBytes) << ", textures " << megabytes(memory.textureBytes)
+        << megabytes(memory.residentBytes) << " (libraries and mapped files " << megabytes(memory.residentFileBytes)
+        << "), textures " << megabytes(memory.textureBytes)
         << ", decoded pixel copies " << megabytes(memory.pixelCopyBytes) << "\n";
     return out.str();
 }

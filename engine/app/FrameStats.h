@@ -4,7 +4,9 @@
 // worst frame's screen, next to what the process holds in memory.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -16,6 +18,7 @@ namespace engine::platform {
 struct MemoryFigures {
     std::size_t peakResidentBytes = 0;  // the process's high-water mark
     std::size_t residentBytes = 0;
+    std::size_t residentFileBytes = 0;  // of it, mapped files: code and data of the libraries
     std::size_t textureBytes = 0;       // uploaded textures the renderer holds
     std::size_t pixelCopyBytes = 0;     // decoded pixels held on the CPU side
 };
@@ -38,24 +41,38 @@ public:
         std::string screen;
         double total() const { return update + draw + present; }
     };
+    enum class Part { Update, Draw, Present, Whole };
 
-    void add(Frame frame) { _frames.push_back(std::move(frame)); }
+    // Kept as 16 bytes a frame, the screen by number: a window left running for hours
+    // records a frame every 16 ms.
+    void add(const Frame& frame);
     // When the first frame was shown, in seconds after the process started.
     void setFirstFrameShown(double seconds) { _firstFrameShown = seconds; }
-    std::size_t count() const { return _frames.size(); }
-    const std::vector<Frame>& frames() const { return _frames; }
+    std::size_t count() const { return _samples.size(); }
 
     // The figure at quantile q (0 to 1) of one part of the frames, in seconds; nearest
     // rank, 0 when there are none.
-    double quantile(double q, double (*part)(const Frame&)) const;
-    const Frame* worst() const;
+    double quantile(double q, Part part) const;
+    // The longest frame; a zero frame on no screen when there are none.
+    Frame worst() const;
 
     // Lines for a person: frames, the three parts and the whole at the median, the 99th
     // percentile and the worst, the worst frame's screen, then the memory.
     std::string report(const MemoryFigures& memory) const;
 
 private:
-    std::vector<Frame> _frames;
+    struct Sample {
+        float update;
+        float draw;
+        float present;
+        std::uint32_t screen;
+    };
+    static double value(const Sample& s, Part part);
+    double quantileOf(double q, Part part, std::uint32_t screen, bool oneScreen) const;
+
+    std::vector<Sample> _samples;
+    std::vector<std::string> _screens;
+    std::unordered_map<std::string, std::uint32_t> _screenNumbers;
     double _firstFrameShown = -1.0;
 };
 

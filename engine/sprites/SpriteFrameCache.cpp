@@ -319,7 +319,25 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
         auto it = _frames.find(p.name);
         if (it != _frames.end() && it->second == p.frame) _frames.erase(it);
     }
+    std::vector<RefPtr<Texture2D>> sheets;
+    for (const ParsedFrame& p : list->second)
+        if (Texture2D* t = p.frame->getTexture(); t && (sheets.empty() || sheets.back().get() != t))
+            sheets.emplace_back(t);
     _lists.erase(list);
+    // The sheet leaves the texture cache with its last list, so that its pixels go once
+    // the sprites showing it are gone (the cache would otherwise keep them for the run).
+    for (const RefPtr<Texture2D>& sheet : sheets) {
+        if (sheetInUse(sheet.get())) continue;
+        TextureCache* cache = TextureCache::getInstance();
+        if (cache->getTextureForKey(sheet->getPath()) == sheet.get()) cache->removeTextureForKey(sheet->getPath());
+    }
+}
+
+bool SpriteFrameCache::sheetInUse(const Texture2D* sheet) const {
+    for (const auto& [path, frames] : _lists)
+        for (const ParsedFrame& p : frames)
+            if (p.frame->getTexture() == sheet) return true;
+    return false;
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {

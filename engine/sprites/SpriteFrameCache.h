@@ -32,7 +32,8 @@ public:
     // Adds nothing (and logs why) unless the whole list is readable. Loading a list again
     // while its frames are all still here does nothing.
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
-    // Removes the frames this list added (not ones since replaced under the same name).
+    // Removes the frames this list added (not ones since replaced under the same name),
+    // and its sheet from the texture cache unless another loaded list uses it.
     void removeSpriteFramesFromFile(const std::string& plist);
 
     // Registers under `name` (replacing a frame of that name); an unnamed frame takes it.
@@ -55,6 +56,8 @@ private:
     bool parseList(const std::string& plistPath, const std::string& textureFile, std::vector<ParsedFrame>& out);
     void addParsed(const std::string& plistPath, std::vector<ParsedFrame>&& parsed);
     bool isLoadedAndIntact(const std::string& plistPath) const;
+    // Some loaded list has frames on `sheet`.
+    bool sheetInUse(const Texture2D* sheet) const;
 
     std::unordered_map<std::string, RefPtr<SpriteFrame>> _frames;
     // Full list path -> the frames it registered, for removal by list.

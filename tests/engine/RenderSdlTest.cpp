@@ -18,7 +18,10 @@
 #include "scene/Transition.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrame.h"
+#include "sprites/SpriteFrameCache.h"
+#include "sprites/TextureCache.h"
 #include "sprites/Texture2D.h"
+#include "support/FixturePack.h"
 #include "support/Harness.h"
 #include "text/Label.h"
 
@@ -288,6 +291,41 @@ TEST_F(RenderSdlTest, EachTextureIsUploadedOnceAndDroppedWhenLongUnused) {
     root->removeAllChildren();
     for (std::uint64_t i = 0; i < SdlRenderer::kEvictAfterFrames + 61; ++i) pass.renderFrame(root, setup());
     EXPECT_EQ(renderer.cachedTextureCount(), 0u);
+    root->release();
+}
+
+// A loaded pack stays uploaded while it is loaded, shown or not; unloaded, its upload and
+// its bytes go once the last sprite showing it has gone.
+TEST_F(RenderSdlTest, AnUnloadedPackLeavesTheRendererOnceNothingShowsIt) {
+    testsupport::writeFixturePack(harness.assetRoot(), "more", {{"A.png", 40, 30}, {"B.png", 20, 10}});
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    frames->addSpriteFramesWithFile("tpack/more.plist");
+    Texture2D* sheet = TextureCache::getInstance()->getTextureForKey("tpack/more.png");
+    ASSERT_NE(sheet, nullptr);
+    const std::size_t sheetBytes = static_cast<std::size_t>(sheet->getPixelsWide()) * sheet->getPixelsHigh() * 4;
+    Node* root = Node::create();
+    root->retain();
+    root->addChild(Sprite::createWithSpriteFrameName("A.png"));
+
+    // The sheet is decoded off the main thread: wait for its upload.
+    const std::size_t before = renderer.uploadedBytes();
+    for (int i = 0; i < 20000 && renderer.cachedTextureCount() == 0; ++i) {
+        pass.renderFrame(root, setup());
+        SDL_Delay(1);
+    }
+    ASSERT_EQ(renderer.cachedTextureCount(), 1u);
+    const std::size_t loaded = renderer.uploadedBytes();
+    EXPECT_GE(loaded, before + sheetBytes);
+
+    frames->removeSpriteFramesFromFile("tpack/more.plist");
+    AutoreleasePool::instance().drain();
+    for (std::uint64_t i = 0; i < 2 * SdlRenderer::kEvictAfterFrames; ++i) pass.renderFrame(root, setup());
+    EXPECT_EQ(renderer.cachedTextureCount(), 1u);  // still on the screen
+
+    root->removeAllChildren();
+    for (int i = 0; i < 61; ++i) pass.renderFrame(root, setup());
+    EXPECT_EQ(renderer.cachedTextureCount(), 0u);
+    EXPECT_EQ(renderer.uploadedBytes(), loaded - sheetBytes);
     root->release();
 }
 

@@ -273,3 +273,29 @@ TEST_F(SpriteFrameCacheTest, LooseFramesTakeTheirRegisteredName) {
     EXPECT_EQ(cache().getSpriteFrameByName("Loose.png"), nullptr);
     EXPECT_EQ(cache().frameCount(), 1u);
 }
+
+// A sheet stays in the texture cache while any loaded list draws from it and leaves it
+// with the last one, so its pixels can go once no sprite shows them.
+TEST_F(SpriteFrameCacheTest, RemovingTheLastListOfASheetTakesItOutOfTheTextureCache) {
+    testsupport::writeFixturePack(root(), "p", {{"A.png", 4, 6}});
+    writeText(root() + "tpack/again.plist", plist("<key>B.png</key><dict><key>frame</key><string>{{0,0},{4,6}}"
+                                                  "</string><key>offset</key><string>{0,0}</string>"
+                                                  "<key>rotated</key><false/><key>sourceSize</key>"
+                                                  "<string>{4,6}</string></dict>",
+                                                  meta(2, "p.png")));
+    TextureCache* textures = TextureCache::getInstance();
+    cache().addSpriteFramesWithFile("tpack/p.plist");
+    cache().addSpriteFramesWithFile("tpack/again.plist");
+    Texture2D* sheet = textures->getTextureForKey("tpack/p.png");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(cache().getSpriteFrameByName("B.png")->getTexture(), sheet);
+    RefPtr<Sprite> sprite = Sprite::createWithSpriteFrameName("A.png");
+
+    cache().removeSpriteFramesFromFile("tpack/p.plist");
+    EXPECT_EQ(textures->getTextureForKey("tpack/p.png"), sheet);  // "again.plist" still draws from it
+
+    cache().removeSpriteFramesFromFile("tpack/again.plist");
+    AutoreleasePool::instance().drain();
+    EXPECT_EQ(textures->getTextureForKey("tpack/p.png"), nullptr);
+    EXPECT_EQ(sprite->getTexture(), sheet);  // the sprite keeps what it shows
+}
