@@ -136,6 +136,12 @@ void SdlRenderer::prefetch() {
 }
 
 void SdlRenderer::evictUnused() {
+    // The offscreen layer is a screenful of pixels that only some transitions use.
+    if (_layer && !_inLayer && _layerLastUsed + kEvictAfterFrames < _frame) {
+        SDL_DestroyTexture(_layer);
+        _layer = nullptr;
+        _layerValid = false;
+    }
     for (auto it = _textures.begin(); it != _textures.end();) {
         const bool onlyHere = it->second.texture->getReferenceCount() == 1;
         const bool unused = it->second.lastUsed + kEvictAfterFrames < _frame && !heldByCache(it->first);
@@ -516,6 +522,7 @@ void SdlRenderer::beginLayer() {
         _layer = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, _outputW, _outputH);
         _layerBlend = SDL_BLENDMODE_INVALID;
     }
+    _layerLastUsed = _frame;
     // Without a layer the old scene is drawn straight to the output: a plainer effect.
     if (!_layer || SDL_SetRenderTarget(_renderer, _layer) != 0) return;
     _inLayer = true;

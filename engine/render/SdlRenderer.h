@@ -9,7 +9,8 @@
 // budget per frame, so a screen rarely waits for its pictures; those stay resident
 // while the cache holds them. Other textures, and labels (rasterised once per look),
 // are dropped when unused for kEvictAfterFrames frames, textures also as soon as
-// nothing but this renderer holds them any more.
+// nothing but this renderer holds them any more; so is the offscreen layer of the
+// transitions that draw through one.
 
 #include <cstdint>
 #include <string>
@@ -72,6 +73,7 @@ public:
     std::size_t labelRasterizations() const { return _labelRasterizations; }
     std::size_t cachedTextureCount() const { return _textures.size(); }
     std::size_t cachedLabelCount() const { return _labels.size(); }
+    bool holdsLayer() const { return _layer != nullptr; }
     // Bytes of the textures uploaded and held now, pictures and labels.
     std::size_t uploadedBytes() const { return _uploadedBytes; }
     // Decoded bytes waiting for their upload.
@@ -159,6 +161,7 @@ private:
     std::vector<SDL_Rect> _clips;
     SDL_Texture* _layer = nullptr;
     SDL_BlendMode _layerBlend = SDL_BLENDMODE_INVALID;
+    std::uint64_t _layerLastUsed = 0;
     bool _inLayer = false;
     bool _layerValid = false;
 };

@@ -521,6 +521,23 @@ TEST_F(RenderSdlTransitionTest, SlideInCoversTheOldSceneFromTheTop) {
     EXPECT_TRUE(near(at(150, 25), kGreen));
 }
 
+TEST_F(RenderSdlTransitionTest, TheLayerGoesWhenUnusedAndComesBackForTheNextTransition) {
+    runTo(TransitionFadeDown::create(1.f, to.get()), 0);
+    EXPECT_TRUE(renderer.holdsLayer());
+    harness.frames(90);  // the transition is over
+    ASSERT_FALSE(Director::getInstance()->isTransitioning());
+    for (std::uint64_t i = 0; i <= SdlRenderer::kEvictAfterFrames + 60; ++i) draw(Director::getInstance()->getRunningScene());
+    EXPECT_FALSE(renderer.holdsLayer());
+
+    // Back to the old scene, through a layer made anew: the old look at the start.
+    Director::getInstance()->replaceScene(TransitionFadeDown::create(1.f, from.get()));
+    harness.frames(1);
+    ASSERT_TRUE(Director::getInstance()->isTransitioning());
+    draw(Director::getInstance()->getRunningScene());
+    EXPECT_TRUE(renderer.holdsLayer());
+    EXPECT_TRUE(near(at(50, 50), kBlue));
+}
+
 TEST_F(RenderSdlTransitionTest, FadeDownStartsAsTheOldSceneAndUncoversTheNewFromTheTop) {
     runTo(TransitionFadeDown::create(1.f, to.get()), 0);
     EXPECT_TRUE(near(at(50, 50), kRed));
