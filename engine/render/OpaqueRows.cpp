@@ -53,4 +53,22 @@ bool OpaqueRows::covers(int x0, int y0, int x1, int y1) const {
     return true;
 }
 
+const std::vector<OpaqueRows::RowBand>& OpaqueRows::rowBands(int x0, int y0, int x1, int y1) const {
+    static const std::vector<RowBand> kNone;
+    if (x0 >= x1 || y0 >= y1 || x0 < 0 || y0 < 0 || x1 > _width || y1 > _height) return kNone;
+    // Sides fit 16 bits each.
+    const std::uint64_t key = static_cast<std::uint64_t>(x0) << 48 | static_cast<std::uint64_t>(y0) << 32 |
+                              static_cast<std::uint64_t>(x1) << 16 | static_cast<std::uint64_t>(y1);
+    auto found = _bandsOf.find(key);
+    if (found != _bandsOf.end()) return found->second;
+    if (_bandsOf.size() >= kRememberedRectangles) _bandsOf.clear();
+    std::vector<RowBand>& bands = _bandsOf[key];
+    for (int row = 0; row < y1 - y0; ++row) {
+        const bool opaque = covers(x0, y0 + row, x1, y0 + row + 1);
+        if (bands.empty() || bands.back().opaque != opaque) bands.push_back(RowBand{row, row + 1, opaque});
+        else bands.back().end = row + 1;
+    }
+    return bands;
+}
+
 }  // namespace engine

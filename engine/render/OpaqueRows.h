@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -22,6 +23,19 @@ public:
     // or one reaching past the picture, is not.
     bool covers(int x0, int y0, int x1, int y1) const;
 
+    // Rows of the rectangle, counted from its top, that are opaque across it or not.
+    struct RowBand {
+        int begin;  // [begin, end)
+        int end;
+        bool opaque;
+    };
+    // The rows [y0, y1) of columns [x0, x1) as alternating bands, top to bottom (empty
+    // for a rectangle not inside the picture). Remembered per rectangle, as a frame is
+    // drawn from the same one each time; main thread only.
+    const std::vector<RowBand>& rowBands(int x0, int y0, int x1, int y1) const;
+    // Rectangles remembered at most (a bar that fills draws a new one each frame).
+    static constexpr std::size_t kRememberedRectangles = 256;
+
     // The picture's size; 0 x 0 when it keeps no runs.
     int width() const { return _width; }
     int height() const { return _height; }
@@ -36,6 +50,7 @@ private:
     // Row r's runs are _runs[_rowStart[r] .. _rowStart[r + 1]), as begin/end pairs.
     std::vector<std::uint32_t> _rowStart;
     std::vector<std::uint16_t> _runs;
+    mutable std::unordered_map<std::uint64_t, std::vector<RowBand>> _bandsOf;
 };
 
 }  // namespace engine

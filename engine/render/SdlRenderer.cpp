@@ -210,19 +210,14 @@ bool SdlRenderer::copyInBands(SDL_Texture* texture, SDL_BlendMode* knownBlend, c
     if (w <= 0 || h <= 0 || static_cast<int>(topRight.position.x) - px0 != w ||
         static_cast<int>(bottomLeft.position.y) - py0 != h)
         return false;
-    _bands.clear();
+    const std::vector<OpaqueRows::RowBand>& bands = opaque.rowBands(tx0, ty0, tx1, ty1);
     int opaqueRows = 0;
-    for (int row = 0; row < h; ++row) {
-        const bool solidRow = opaque.covers(tx0, ty0 + row, tx1, ty0 + row + 1);
-        opaqueRows += solidRow ? 1 : 0;
-        if (_bands.empty() || _bands.back().opaque != solidRow) _bands.push_back(Band{row, row + 1, solidRow});
-        else _bands.back().end = row + 1;
-    }
+    for (const OpaqueRows::RowBand& band : bands) opaqueRows += band.opaque ? band.end - band.begin : 0;
     if (opaqueRows < std::min(h, kMinOpaqueBandRows)) return false;
     // The copy takes the texture's own modulation, which other draws may have left set.
     SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, 255);
-    for (const Band& band : _bands) {
+    for (const OpaqueRows::RowBand& band : bands) {
         const SDL_BlendMode mode = band.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
         if (*knownBlend != mode) {
             SDL_SetTextureBlendMode(texture, mode);

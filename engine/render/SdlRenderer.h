@@ -132,14 +132,8 @@ private:
     std::size_t _directFillCount = 0;
     // The surface the software renderer draws into, when known.
     SDL_Surface* _output = nullptr;
-    struct Band {
-        int begin;  // rows of the picture's rectangle, [begin, end)
-        int end;
-        bool opaque;
-    };
     // Below this many opaque rows a picture is blended whole.
     static constexpr int kMinOpaqueBandRows = 8;
-    std::vector<Band> _bands;
     std::vector<SDL_Vertex> _pieceVertices;
     std::vector<int> _pieceIndices;
     FrameSetup _setup;

@@ -71,6 +71,24 @@ INSTANTIATE_TEST_SUITE_P(
                       CoverCase{"AboveTheTop", 1, -1, 3, 2, false}),
     [](const ::testing::TestParamInfo<CoverCase>& p) { return std::string(p.param.name); });
 
+TEST(OpaqueRowsTest, RowBandsAlternateBetweenOpaqueRowsAndTheRest) {
+    const std::vector<unsigned char> rgba = cornerPicture();
+    const OpaqueRows rows = OpaqueRows::fromRgba(rgba.data(), 8, 6);
+    auto summary = [](const std::vector<OpaqueRows::RowBand>& bands) {
+        std::string s;
+        for (const OpaqueRows::RowBand& b : bands)
+            s += std::to_string(b.begin) + "-" + std::to_string(b.end) + (b.opaque ? "o " : "t ");
+        return s;
+    };
+    // The corners' rows, the translucent texel's row and the rest.
+    EXPECT_EQ(summary(rows.rowBands(0, 0, 8, 6)), "0-1t 1-3o 3-4t 4-5o 5-6t ");
+    // Left of the translucent texel and inside the corners, all of it.
+    EXPECT_EQ(summary(rows.rowBands(1, 0, 5, 6)), "0-6o ");
+    // Asked again, the same answer.
+    EXPECT_EQ(summary(rows.rowBands(0, 0, 8, 6)), "0-1t 1-3o 3-4t 4-5o 5-6t ");
+    EXPECT_TRUE(rows.rowBands(0, 0, 9, 6).empty());
+}
+
 TEST(OpaqueRowsTest, ScatteredOpacityKeepsNoRunsAndCoversNothing) {
     // A checkerboard of alpha: a run per two texels, more than the map keeps.
     const int w = 64, h = 64;
