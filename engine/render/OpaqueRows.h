@@ -39,7 +39,6 @@ public:
     // The picture's size; 0 x 0 when it keeps no runs.
     int width() const { return _width; }
     int height() const { return _height; }
-    std::size_t bytes() const { return _rowStart.capacity() * sizeof(std::uint32_t) + _runs.capacity() * sizeof(std::uint16_t); }
 
     // Runs kept at most, per texel of the picture: past it the picture keeps none.
     static constexpr int kMaxRunsPerTexels = 64;

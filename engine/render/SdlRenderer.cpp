@@ -241,8 +241,9 @@ bool SdlRenderer::fillDirectly(const SDL_Vertex (&v)[4]) {
     const int x1 = static_cast<int>(std::max(v[0].position.x, v[3].position.x));
     const int y0 = static_cast<int>(std::min(v[0].position.y, v[3].position.y));
     const int y1 = static_cast<int>(std::max(v[0].position.y, v[3].position.y));
-    SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
-    if (!_clips.empty() && !intersect(_clips.back(), SDL_Rect{x0, y0, x1 - x0, y1 - y0}, area)) return true;
+    const SDL_Rect quadArea{x0, y0, x1 - x0, y1 - y0};
+    SDL_Rect area = quadArea;
+    if (!_clips.empty() && !intersect(_clips.back(), quadArea, area)) return true;
     // What SDL has queued lands first.
     SDL_RenderFlush(_renderer);
     return blendFill(_output, area, c);
