@@ -6,6 +6,7 @@
 
 #include "app/webengine/WebEngineModule.h"
 #include "base/Log.h"
+#include "base/UrlOpener.h"
 #include "ui/WebViewBackend.h"
 
 namespace engine::platform {
@@ -70,7 +71,10 @@ void GtkWebViews::install(EmbedTarget target) {
     // The web engine is loaded with the first view asked for, not before.
     setWebViewBackendFactory([](WebViewBackend::Client& client) -> std::unique_ptr<WebViewBackend> {
         const WebEngineModule* module = loadModule();
-        return module ? module->make(client, loaded().target, &logLine) : nullptr;
+        if (!module) return nullptr;
+        // Read now: the secrets to hide are named while the game starts.
+        loaded().target.environment = UrlOpener::childEnvironment();
+        return module->make(client, loaded().target, &logLine);
     });
 }
 
@@ -86,6 +90,16 @@ void GtkWebViews::pump() {
 bool GtkWebViews::started() {
     const WebEngineModule* module = loaded().module;
     return module && module->started();
+}
+
+bool GtkWebViews::running() {
+    const WebEngineModule* module = loaded().module;
+    return module && module->running();
+}
+
+bool GtkWebViews::sandboxed() {
+    const WebEngineModule* module = loaded().module;
+    return module && module->sandboxed();
 }
 
 }  // namespace engine::platform

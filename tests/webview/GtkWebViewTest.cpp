@@ -282,8 +282,9 @@ TEST_F(GtkWebViewTest, LoadsRefusesFailsAndGoesBackInsideTheWindow) {
     ASSERT_TRUE(runUntil([&] { return childWindow(a); }));
     view->loadURL(server.url("/a"));
     ASSERT_TRUE(runUntil([&] { return has("finish /a"); }));
-    // The page's own navigation is refused: it stays on its page and nothing more is said of it.
-    ASSERT_TRUE(runUntil([&] { return has("start /refused"); }));
+    // The page moving itself, unasked, is refused without reaching the rule: the request
+    // goes out, its answer is never shown.
+    ASSERT_TRUE(runUntil([&] { return server.hits("/refused") >= 1; }));
 
     // The page sits at the node's rectangle, shown and hidden with it.
     ASSERT_TRUE(runUntil([&] { return childWindow(a) && a.map_state == IsViewable; }));
@@ -309,15 +310,11 @@ TEST_F(GtkWebViewTest, LoadsRefusesFailsAndGoesBackInsideTheWindow) {
     // Back to the last page shown.
     ASSERT_TRUE(runUntil([&] { return view->canGoBack(); }));
     view->goBack();
-    ASSERT_TRUE(runUntil([&] { return events.back() == "finish /a" || events.back() == "start /refused"; }));
+    ASSERT_TRUE(runUntil([&] { return events.back() == "finish /a"; }));
 
-    const std::vector<std::string> expected = {"start /a", "finish /a", "start /refused", "start /b", "finish /b",
-                                               "start " + closed, "fail " + closed};
-    ASSERT_GE(events.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + static_cast<long>(expected.size())), expected);
-    const std::vector<std::string> back(events.begin() + static_cast<long>(expected.size()), events.end());
-    EXPECT_TRUE(std::find(back.begin(), back.end(), "finish /a") != back.end()) << ::testing::PrintToString(events);
-    EXPECT_TRUE(std::find(back.begin(), back.end(), "finish " + closed) == back.end());
+    const std::vector<std::string> expected = {"start /a", "finish /a", "start /b", "finish /b",
+                                               "start " + closed, "fail " + closed, "start /a", "finish /a"};
+    EXPECT_EQ(events, expected);
 
     // Gone with its node.
     view->removeFromParent();
