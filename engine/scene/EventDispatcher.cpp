@@ -224,6 +224,7 @@ std::size_t EventDispatcher::listenerCount() const { return _impl->sceneGraphCou
 // ---------------------------------------------------------------- touches
 
 void EventDispatcher::dispatchTouchBegan(int id, const Vec2& location) {
+    if (_capture && _capture->captureTouch(EventTouch::EventCode::BEGAN, id, location)) return;
     if (inputBlocked(_enabled)) {
         _impl->touches.clear();
         return;
@@ -266,6 +267,7 @@ void EventDispatcher::dispatchTouchCancelled(int id, const Vec2& location) {
 }
 
 void EventDispatcher::deliverToClaimers(int id, const Vec2& location, EventTouch::EventCode code) {
+    if (_capture && _capture->captureTouch(code, id, location)) return;
     if (inputBlocked(_enabled)) {
         _impl->touches.clear();
         return;
@@ -312,11 +314,13 @@ void dispatchKey(const std::vector<ListenerRef>& listeners, EventKeyboard::KeyCo
 }  // namespace
 
 void EventDispatcher::dispatchKeyPressed(EventKeyboard::KeyCode code) {
+    if (_capture && _capture->captureKey(code, true)) return;
     if (inputBlocked(_enabled)) return;
     dispatchKey(_impl->collect(EventListener::Type::Keyboard), code, true);
 }
 
 void EventDispatcher::dispatchKeyReleased(EventKeyboard::KeyCode code) {
+    if (_capture && _capture->captureKey(code, false)) return;
     if (inputBlocked(_enabled)) return;
     dispatchKey(_impl->collect(EventListener::Type::Keyboard), code, false);
 }
