@@ -31,6 +31,10 @@ struct EmbedTarget {
     std::function<void(bool pressed)> backKey;
     // What the web engine's processes are started with ("NAME=value" entries).
     std::vector<std::string> environment;
+    // A certificate (PEM) the pages trust for `trustedHost` beside the system's: a
+    // test's own server. None in the game, which trusts only what the system does.
+    std::string trustedCertificate;
+    std::string trustedHost;
 };
 
 class GtkWebViews {

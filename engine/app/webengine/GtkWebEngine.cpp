@@ -112,6 +112,15 @@ WebKitWebContext* context() {
     // One page at a time, none kept for later: no page cache, no process kept warm.
     webkit_web_context_set_cache_model(s.context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_set_sandbox_enabled(s.context, sandboxCanStart());
+    webkit_website_data_manager_set_tls_errors_policy(webkit_web_context_get_website_data_manager(s.context),
+                                                      WEBKIT_TLS_ERRORS_POLICY_FAIL);
+    if (!s.target.trustedCertificate.empty()) {
+        GTlsCertificate* certificate = g_tls_certificate_new_from_pem(s.target.trustedCertificate.c_str(), -1, nullptr);
+        if (certificate) {
+            webkit_web_context_allow_tls_certificate_for_host(s.context, certificate, s.target.trustedHost.c_str());
+            g_object_unref(certificate);
+        }
+    }
     g_signal_connect(s.context, "download-started",
                      G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
                          webkit_download_cancel(download);
@@ -256,8 +265,11 @@ private:
         if (key->keyval != GDK_KEY_BackSpace) return FALSE;
         if (!pressed) {
             self->_backspaceHeld = false;
-        } else if (!self->_backspaceHeld) {
+        } else if (!self->_backspaceHeld && key->time != self->_backspacePressTime) {
+            // (WebKit hands a press the page did not want back to GTK, which brings it here
+            // again, with the same time.)
             self->_backspaceHeld = true;
+            self->_backspacePressTime = key->time;
             auto* alive = new std::shared_ptr<bool>(self->_alive);
             webkit_web_view_evaluate_javascript(self->_view, kTypingQuery, -1, nullptr, nullptr, nullptr,
                                                 &GtkBackend::onTypingAnswer, alive);
@@ -403,6 +415,7 @@ private:
     bool _shown = false;
     bool _escapeHeld = false;
     bool _backspaceHeld = false;
+    guint32 _backspacePressTime = 0;
     int _x = -1, _y = -1, _w = -1, _h = -1;
 };
 
