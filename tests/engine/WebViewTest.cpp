@@ -8,6 +8,7 @@
 #include "app/Director.h"
 #include "app/GtkWebViewNavigation.h"
 #include "scene/Scene.h"
+#include "ui/MessageBoxOverlay.h"
 #include "ui/ScriptedWebView.h"
 #include "ui/WebView.h"
 
@@ -79,6 +80,18 @@ TEST_F(WebViewTest, CallsReachTheBackendAndItsAnswersTheCallbacks) {
     EXPECT_EQ(events, (std::vector<std::string>{"start https://a.example/", "finish https://a.example/",
                                                 "start https://b.example/", "fail https://a.example/"}));
     EXPECT_FALSE(v->canGoBack());
+}
+
+TEST_F(WebViewTest, APageMakesWayForAMessageBox) {
+    makeView(node);
+    auto s = ScriptedWebView::latest();
+    ASSERT_TRUE(s->record().shown);
+    MessageBoxOverlay::show("Title", "text");
+    frames(2);
+    EXPECT_FALSE(s->record().shown);
+    MessageBoxOverlay::close();
+    frames(2);
+    EXPECT_TRUE(s->record().shown);
 }
 
 TEST_F(WebViewTest, ARemovedViewIsGoneAndHearsNothingMore) {

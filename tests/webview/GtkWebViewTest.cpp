@@ -469,9 +469,9 @@ TEST_F(GtkWebViewTest, AFailedLoadShowsTheGamesOwnBoxWhileTheFramesGoOn) {
     });
     view->loadURL("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
     ASSERT_TRUE(runUntil([] { return MessageBoxOverlay::showing(); }));
-    // Drawn by the game in its own window: its OK button, where the box says it is.
+    // Drawn by the game in its own window: its OK button (beside its word), where the box says it is.
     const Rect ok = MessageBoxOverlay::okArea();
-    const int x = static_cast<int>(ok.getMidX()), y = kWindowH - static_cast<int>(ok.getMidY());
+    const int x = static_cast<int>(ok.getMinX()) + 12, y = kWindowH - static_cast<int>(ok.getMidY());
     EXPECT_TRUE(runUntil([&] { return pixelAt(x, y) == 0x286ec8; })) << std::hex << pixelAt(x, y);
     const auto shownAt = Director::getInstance()->getTotalFrames();
     ASSERT_TRUE(runUntil([&] { return Director::getInstance()->getTotalFrames() > shownAt + 30; }));
