@@ -63,7 +63,8 @@ BENCHMARK(BM_FrameWithWebView);
 // What a real page costs in memory and what it leaves behind (run alone:
 // --benchmark_filter=WebPageMemory): in an X server of its own, a page from a loopback
 // server shown in a window the way the game shows one, then closed, twenty times. The
-// figures (MB) are resident memory: this process alone, and with WebKit's processes.
+// figures (MB) are resident memory: this process alone, with WebKit's processes ("all"),
+// and this process's anonymous pages ("anon").
 namespace {
 
 struct PageWindow {
@@ -107,6 +108,7 @@ struct PageWindow {
 };
 
 double ownMb() { return static_cast<double>(testsupport::ownResidentKb()) / 1024.0; }
+double ownAnonymousMb() { return static_cast<double>(testsupport::ownAnonymousKb()) / 1024.0; }
 double withWebKitMb() {
     long kb = testsupport::ownResidentKb();
     for (const auto& p : testsupport::descendants())
@@ -144,7 +146,7 @@ void BM_WebPageMemory(benchmark::State& state) {
     Director::getInstance()->runWithScene(scene);
     window.frame();
 
-    double figures[5] = {};
+    double figures[8] = {};
     auto cycle = [&](bool measure) {
         bool finished = false;
         WebView* view = WebView::create();
@@ -163,16 +165,23 @@ void BM_WebPageMemory(benchmark::State& state) {
     };
     for (auto _ : state) {
         figures[0] = ownMb();
+        figures[5] = ownAnonymousMb();
         cycle(true);
         figures[3] = ownMb();
+        figures[6] = ownAnonymousMb();
         for (int i = 1; i < 20; ++i) cycle(false);
         figures[4] = withWebKitMb();
+        figures[7] = ownAnonymousMb();
     }
     state.counters["menu_MB"] = figures[0];
     state.counters["open_game_MB"] = figures[1];
     state.counters["open_all_MB"] = figures[2];
     state.counters["closed_MB"] = figures[3];
     state.counters["after20_all_MB"] = figures[4];
+    // This process's own pages alone (the libraries' pages count for every process mapping them).
+    state.counters["menu_anon_MB"] = figures[5];
+    state.counters["closed_anon_MB"] = figures[6];
+    state.counters["after20_anon_MB"] = figures[7];
     Director::destroyInstance();
 }
 

@@ -13,13 +13,15 @@ namespace testsupport {
 
 namespace {
 
-long residentKbOf(const std::string& pid) {
+long statusKb(const std::string& pid, const std::string& field) {
     std::ifstream status("/proc/" + pid + "/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + field.size());
     return 0;
 }
+
+long residentKbOf(const std::string& pid) { return statusKb(pid, "VmRSS:"); }
 
 }  // namespace
 
@@ -57,6 +59,7 @@ std::vector<ProcessInfo> descendants() {
 }
 
 long ownResidentKb() { return residentKbOf("self"); }
+long ownAnonymousKb() { return statusKb("self", "RssAnon:"); }
 
 std::vector<std::string> environmentOf(pid_t pid) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/environ");

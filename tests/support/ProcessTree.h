@@ -17,8 +17,10 @@ struct ProcessInfo {
 
 // Every live descendant of this process.
 std::vector<ProcessInfo> descendants();
-// Resident memory of this process.
+// Resident memory of this process, and the part of it that is its own (not pages of
+// files, such as libraries, which other processes may share).
 long ownResidentKb();
+long ownAnonymousKb();
 // The entries of a process's environment ("NAME=value"); empty if it cannot be read.
 std::vector<std::string> environmentOf(pid_t pid);
 

@@ -502,13 +502,14 @@ TEST_F(GtkWebViewTest, ClosingThePageEndsTheWebEngineAndTwentyPagesLeaveNoMemory
     server.serve("/page", page("page"), 200, "text/html");
     openAndClose(server.url("/page"));
     EXPECT_FALSE(platform::GtkWebViews::running());
-    const long afterFirst = testsupport::ownResidentKb();
+    // The process's own memory: the libraries' pages count for every process mapping them.
+    const long afterFirst = testsupport::ownAnonymousKb();
     for (int i = 1; i < 20; ++i) openAndClose(server.url("/page"));
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // The checkers keep freed memory aside for a while: no figure of theirs means anything.
     (void)afterFirst;
 #else
-    EXPECT_LT(testsupport::ownResidentKb(), afterFirst + 10 * 1024);
+    EXPECT_LT(testsupport::ownAnonymousKb(), afterFirst + 10 * 1024);
 #endif
 }
 
