@@ -56,13 +56,14 @@ GtkState& gtkState() {
 
 // WebKit starts its processes from inside its own calls and signals, each with a copy of
 // this process's environment at that moment (GSubprocessLauncher). While the game is in
-// WebKit or GTK, the process's environment is the children's one; only this (main)
-// thread switches it, by swapping the pointer to an array that stays alive, so another
-// thread reading a variable meanwhile sees one whole environment or the other.
+// WebKit or GTK with pages about, the process's environment is the children's one; only
+// this (main) thread switches it, by swapping the pointer to an array that stays alive,
+// so another thread reading a variable meanwhile sees one whole environment or the other
+// (the children's, without the game's settings, for that moment).
 class ChildEnvironment {
 public:
-    ChildEnvironment() : _saved(environ) {
-        if (!gtkState().environment.empty()) environ = gtkState().environment.data();
+    explicit ChildEnvironment(bool needed = true) : _saved(environ) {
+        if (needed && !gtkState().environment.empty()) environ = gtkState().environment.data();
     }
     ~ChildEnvironment() { environ = _saved; }
     ChildEnvironment(const ChildEnvironment&) = delete;
@@ -433,7 +434,8 @@ std::unique_ptr<WebViewBackend> makeView(WebViewBackend::Client& client, const E
 void pump() {
     GtkState& s = gtkState();
     if (!s.ok) return;
-    ChildEnvironment environment;
+    // Without a context no process of WebKit's can start.
+    ChildEnvironment environment(s.context != nullptr);
     std::vector<GtkWidget*> doomed;
     doomed.swap(s.doomed);
     for (GtkWidget* w : doomed) gtk_widget_destroy(w);
