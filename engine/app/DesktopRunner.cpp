@@ -48,7 +48,8 @@ std::string envShown(const char* name) { return std::string(name) + " '" + print
 // Why SDL, started on `driver`, can show no window: what was asked of it, or which
 // display did not answer.
 std::string noWindowReason(const std::string& driver) {
-    if (envSet("SDL_VIDEODRIVER")) return "SDL's " + driver + " video driver shows nothing (" + envShown("SDL_VIDEODRIVER") + ")";
+    if (envSet("SDL_VIDEODRIVER"))
+        return "SDL's " + driver + " video driver shows nothing (" + envShown("SDL_VIDEODRIVER") + ")";
     std::string where;
     if (envSet("DISPLAY")) where = envShown("DISPLAY");
     if (envSet("WAYLAND_DISPLAY")) where += (where.empty() ? "" : " nor ") + envShown("WAYLAND_DISPLAY");

@@ -128,14 +128,15 @@ std::string FrameStats::report(const MemoryFigures& memory) const {
     if (_firstFrameShown >= 0.0) out << "first frame shown " << millis(_firstFrameShown) << " ms after the start\n";
     // Headings and figures in the same columns.
     constexpr const char* kColumns = "%-9s %12s %7s %7s %12s %7s %7s\n";
-    char line[128];
+    char line[192];
     std::snprintf(line, sizeof line, kColumns, "ms", "wall median", "p99", "worst", "CPU median", "p99", "worst");
     out << line;
     for (const auto& [name, part] : parts) {
         std::snprintf(line, sizeof line, kColumns, ("  " + std::string(name)).c_str(),
                       millis(quantile(0.5, part)).c_str(), millis(quantile(0.99, part)).c_str(),
                       millis(quantile(1.0, part)).c_str(), millis(quantile(0.5, part, Clock::Cpu)).c_str(),
-                      millis(quantile(0.99, part, Clock::Cpu)).c_str(), millis(quantile(1.0, part, Clock::Cpu)).c_str());
+                      millis(quantile(0.99, part, Clock::Cpu)).c_str(),
+                      millis(quantile(1.0, part, Clock::Cpu)).c_str());
         out << line;
     }
     if (!_samples.empty()) {
@@ -148,7 +149,6 @@ std::string FrameStats::report(const MemoryFigures& memory) const {
     for (const Sample& s : _samples) ++counts[s.screen];
     out << "per screen (frame ms): frames, wall median p99 worst, CPU median p99 worst\n";
     for (std::uint32_t screen = 0; screen < _screens.size(); ++screen) {
-        char line[192];
         std::snprintf(line, sizeof line, "  %-44s %6zu %7s %7s %7s   %7s %7s %7s\n", _screens[screen].c_str(),
                       counts[screen], millis(quantileOf(0.5, Part::Whole, Clock::Wall, screen, true)).c_str(),
                       millis(quantileOf(0.99, Part::Whole, Clock::Wall, screen, true)).c_str(),

@@ -64,7 +64,8 @@ bool parseLaunchArgs(const std::vector<std::string>& args, LaunchArgs& out, std:
             if (value.empty()) return fail(arg + " needs a " + (arg == "--tour" ? "file" : "folder") + " name, not ''");
             (arg == "--tour" ? out.tourFile : out.shotsDir) = value;
         } else if (arg == "--renderer") {
-            if (!parseRendererOption(value, out.renderer)) return fail("--renderer " + shown + " is not software or opengl");
+            if (!parseRendererOption(value, out.renderer))
+                return fail("--renderer " + shown + " is not software or opengl");
         } else if (arg == "--fullscreen") {
             out.fullscreen = true;
         } else if (arg == "--mute") {

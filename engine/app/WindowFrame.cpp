@@ -57,7 +57,8 @@ bool showWindowFrame(SDL_Window* window, SDL_Surface* frame) {
             // The smooth stretch takes only like pixels; another window format is converted
             // on the way, to the nearest pixel.
             const bool same = out->format->format == frame->format->format && out->format->BytesPerPixel == 4;
-            const int rc = same ? SDL_SoftStretchLinear(frame, nullptr, out, &to) : SDL_BlitScaled(frame, nullptr, out, &to);
+            const int rc =
+                same ? SDL_SoftStretchLinear(frame, nullptr, out, &to) : SDL_BlitScaled(frame, nullptr, out, &to);
             if (rc != 0) return false;
         }
     }

@@ -400,8 +400,9 @@ private:
 std::string deadDisplay() {
     for (int n = 4200;; ++n) {
         const std::string number = std::to_string(n);
-        if (!std::filesystem::exists("/tmp/.X11-unix/X" + number) && !std::filesystem::exists("/tmp/.X" + number + "-lock"))
-            return ":" + number;
+        const bool served =
+            std::filesystem::exists("/tmp/.X11-unix/X" + number) || std::filesystem::exists("/tmp/.X" + number + "-lock");
+        if (!served) return ":" + number;
     }
 }
 
