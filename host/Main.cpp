@@ -41,7 +41,8 @@ void usage(std::FILE* to) {
         "  headless and its screenshots go to --shots (default: screenshots/ in the\n"
         "  checkout); --frames N runs N frames headless without drawing; --stats\n"
         "  prints frame times and memory at the end (headless: every frame drawn);\n"
-        "  --renderer: the window draws with OpenGL on a GPU, in software otherwise\n",
+        "  the window draws with OpenGL on a GPU, in software otherwise (--renderer\n"
+        "  forces either)\n",
         to);
 }
 
