@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -40,7 +43,25 @@
 using namespace engine;
 using namespace engine::platform;
 
+// SDL's video drivers for displays start D-Bus, whose library keeps its connection's
+// allocations for the life of the process: not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa's OpenGL driver keeps allocations for the life of the process, and SDL unloads it
+// when video ends, after which the leak checker cannot name it to pass over: what is
+// allocated while OpenGL runs is left out of the check.
+struct OpenGLUnchecked {
+    OpenGLUnchecked() { __lsan_disable(); }
+    ~OpenGLUnchecked() { __lsan_enable(); }
+};
+#else
+struct OpenGLUnchecked {
+    OpenGLUnchecked() {}  // user-provided: a scope guard, not an unused variable
+};
+#endif
 
 // A blue screen with a 200 x 200 red square in the middle, listening to touches and keys.
 class TestApp : public Application {
@@ -516,7 +537,10 @@ TEST_F(DesktopWindowTest, OpenGLOnASoftwareRasteriserIsGivenUpForTheSoftwarePath
     if (countGlDevices().listed) GTEST_SKIP() << "EGL was loaded with its vendors before this test";
     DesktopRunner runner(windowed(RendererOption::Auto));
     std::string error;
-    ASSERT_TRUE(runner.launch(error)) << error;
+    {
+        const OpenGLUnchecked unchecked;
+        ASSERT_TRUE(runner.launch(error)) << error;
+    }
     ASSERT_TRUE(runner.drawsInSoftware());
     EXPECT_NE(runner.softwareReason().find("OpenGL here runs on a software rasteriser (llvmpipe"), std::string::npos)
         << runner.softwareReason();
@@ -559,6 +583,8 @@ TEST_F(DesktopWindowTest, ASoftwareFrameIsFittedToTheWindowAndTheMouseFollows) {
 
 // Asked for, OpenGL it is, whatever it runs on (here Mesa's software rasteriser).
 TEST_F(DesktopWindowTest, OpenGLWhenAskedForEvenOnASoftwareRasteriser) {
+    // Drawing compiles Mesa's shaders, which it keeps as well.
+    const OpenGLUnchecked unchecked;
     DesktopRunner runner(windowed(RendererOption::OpenGL));
     std::string error;
     ASSERT_TRUE(runner.launch(error)) << error;
