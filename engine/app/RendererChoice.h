@@ -1,9 +1,9 @@
 #pragma once
 // Which renderer the window draws with. SDL's OpenGL renderer on a software rasteriser
 // (Mesa's llvmpipe, softpipe or swrast: a machine without a GPU, a virtual machine, a
-// remote desktop) costs several cores and some 80 MB for what SDL's software renderer
-// draws with a fraction of one; there the window draws in software. A real GPU keeps
-// OpenGL.
+// remote desktop) keeps one to three cores busy on an idle screen and holds some 80 MB
+// more, where drawing in software takes a fifth of one; there the window draws in
+// software. A real GPU keeps OpenGL.
 //
 // Reading the GL renderer's name means starting OpenGL, and on a software rasteriser
 // that start alone loads LLVM and its threads for good. So EGL is asked first which GL
