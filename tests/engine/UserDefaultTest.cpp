@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include <linux/capability.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -224,6 +227,151 @@ TEST_F(UserDefaultTest, AnUnusablePathFallsBackToMemory) {
     UserDefault::destroyInstance();
     EXPECT_TRUE(fs::is_directory(_dir + "UserDefault.sqlite/x"));
     EXPECT_FALSE(fs::exists(UserDefault::getDamagedFilePath(1)));
+}
+
+// While alive, the calling thread obeys file modes as any user does, root included (which
+// otherwise writes through them): a folder made read-only is read-only to the store.
+class FileModesHold {
+public:
+    FileModesHold() {
+        ::syscall(SYS_capget, &_header, _saved);
+        __user_cap_data_struct reduced[2] = {_saved[0], _saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        ::syscall(SYS_capset, &_header, reduced);
+    }
+    ~FileModesHold() { ::syscall(SYS_capset, &_header, _saved); }
+    FileModesHold(const FileModesHold&) = delete;
+    FileModesHold& operator=(const FileModesHold&) = delete;
+
+private:
+    __user_cap_header_struct _header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct _saved[2]{};
+};
+
+// While alive, no file of this process may grow past `bytes`: a disk that is full.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &_saved);
+        _handler = std::signal(SIGXFSZ, SIG_IGN);  // a write fails with EFBIG instead
+        rlimit limited = _saved;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &_saved);
+        std::signal(SIGXFSZ, _handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit _saved{};
+    void (*_handler)(int) = SIG_DFL;
+};
+
+int linesSaying(const std::string& words) {
+    int n = 0;
+    for (const auto& e : engine::log::captured())
+        if (e.text.find(words) != std::string::npos) ++n;
+    return n;
+}
+
+// The player's values as the game would have stored them: music off, some experience.
+void storePlayerValues() {
+    UserDefault* store = UserDefault::getInstance();
+    store->setBoolForKey("MUSIC", false);
+    store->setIntegerForKey("UserXP", 40);
+    store->setIntegerForKey("USAGE", 6);
+}
+
+void setModes(const std::string& dir, fs::perms files, fs::perms folder) {
+    for (const auto& e : fs::directory_iterator(dir)) fs::permissions(e.path(), files);
+    fs::permissions(dir, folder);
+}
+
+TEST_F(UserDefaultTest, AStoreInAReadOnlyFolderIsPlayedFromACopy) {
+    struct Case {
+        const char* name;
+        fs::perms files;
+        bool crashed;  // the last run was killed: its last values are still in the journal
+    };
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms writable = readOnly | fs::perms::owner_write;
+    const fs::perms folderReadOnly = readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    const Case cases[] = {
+        {"folder read-only after a clean end", writable, false},
+        {"everything read-only after a crash", readOnly, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserDefault::destroyInstance();
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        storePlayerValues();
+        UserDefault::destroyInstance();
+        if (c.crashed) {
+            pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                UserDefault::getInstance()->setIntegerForKey("UserXP", 41);
+                ::_exit(0);  // no close: the value stays in the journal
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            ASSERT_GT(fs::file_size(UserDefault::getFilePath() + "-wal"), 0u);
+        }
+        const int xp = c.crashed ? 41 : 40;
+        const std::string before = FileUtils::getInstance().getStringFromFile(UserDefault::getFilePath());
+        setModes(_dir, c.files, folderReadOnly);
+        engine::log::clearCaptured();
+        {
+            FileModesHold modes;
+            ASSERT_FALSE(std::ofstream(_dir + "probe")) << "the folder must be read-only here";
+            UserDefault& store = ud();
+            EXPECT_TRUE(store.isInMemory());
+            EXPECT_FALSE(store.getBoolForKey("MUSIC", true));
+            EXPECT_EQ(store.getIntegerForKey("UserXP"), xp);
+            EXPECT_EQ(store.getIntegerForKey("USAGE", 1), 6);
+            // The session plays on with its changes, which go nowhere.
+            store.setIntegerForKey("UserXP", 99);
+            EXPECT_EQ(store.getIntegerForKey("UserXP"), 99);
+            UserDefault::destroyInstance();
+        }
+        EXPECT_EQ(linesSaying("saving is off"), 1);
+        setModes(_dir, writable, fs::perms::owner_all);
+        EXPECT_EQ(FileUtils::getInstance().getStringFromFile(UserDefault::getFilePath()), before);
+        // Writable again, the store is the one it was.
+        EXPECT_FALSE(ud().isInMemory());
+        EXPECT_EQ(ud().getIntegerForKey("UserXP"), xp);
+        EXPECT_FALSE(ud().getBoolForKey("MUSIC", true));
+    }
+}
+
+TEST_F(UserDefaultTest, AStoreOnAFullDiskIsPlayedFromACopy) {
+    storePlayerValues();
+    UserDefault::destroyInstance();
+    const std::string path = UserDefault::getFilePath();
+    const std::string before = FileUtils::getInstance().getStringFromFile(path);
+    bool inMemory = false, music = true;
+    int xp = 0;
+    {
+        // Not a byte more fits: the journal's 32 kB index cannot be made.
+        FileSizeLimit full(before.size());
+        inMemory = ud().isInMemory();
+        music = ud().getBoolForKey("MUSIC", true);
+        xp = ud().getIntegerForKey("UserXP");
+        ud().setIntegerForKey("UserXP", 99);
+        UserDefault::destroyInstance();
+    }
+    EXPECT_TRUE(inMemory);
+    EXPECT_FALSE(music);
+    EXPECT_EQ(xp, 40);
+    EXPECT_EQ(linesSaying("saving is off"), 1);
+    EXPECT_EQ(FileUtils::getInstance().getStringFromFile(path), before);
+    EXPECT_EQ(ud().getIntegerForKey("UserXP"), 40);
+    EXPECT_FALSE(ud().isInMemory());
 }
 
 // Fills the store with numbered keys, then closes it so everything is in the main file.
