@@ -451,6 +451,29 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
     return read(key, v) ? toInteger(v, defaultValue) : defaultValue;
 }
 
+int UserDefault::changeIntegerForKey(const char* key, int defaultValue, const std::function<int(int)>& change) {
+    std::lock_guard lock(_mutex);
+    if (!key || !_upsert) return defaultValue;
+    // IMMEDIATE takes the write lock before the read (waiting out another writer), so no
+    // other process can write between the two.
+    if (sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        log::engine("UserDefault: change failed: %s", sqlite3_errmsg(_db));
+        Value v;
+        return read(key, v) ? toInteger(v, defaultValue) : defaultValue;
+    }
+    Value v;
+    const bool found = read(key, v);
+    const int before = found ? toInteger(v, defaultValue) : defaultValue;
+    Value next;
+    next.i = change(before);
+    bool stored = true;
+    if (!found || next.i != before) stored = write(key, Type::Integer, next);
+    if (stored && sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return static_cast<int>(next.i);
+    if (stored) log::engine("UserDefault: change failed: %s", sqlite3_errmsg(_db));
+    sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return before;
+}
+
 int UserDefault::toInteger(const Value& v, int defaultValue) {
     int out = defaultValue;
     switch (v.type) {

@@ -8,6 +8,8 @@
 // fresh store, and saving goes on there. A store that cannot be written (a read-only or
 // full folder) is read into memory: the game plays with its values, saving is off for the
 // session. Only when nothing can be read at all does the store run from an empty memory.
+// Changes that read and write one value (counters) are one transaction, which another
+// process using the same file waits for.
 
 #include <functional>
 #include <mutex>
@@ -48,6 +50,12 @@ public:
     void setFloatForKey(const char* key, float value);
     void setDoubleForKey(const char* key, double value);
     void setStringForKey(const char* key, const std::string& value);
+
+    // Stores change(the value read as by getIntegerForKey) in one transaction, so no change
+    // made meanwhile by another process is lost; returns what is stored then. A change that
+    // gives the value back, of a key that is there, writes nothing. `change` must not call
+    // into the store.
+    int changeIntegerForKey(const char* key, int defaultValue, const std::function<int(int)>& change);
 
     void deleteValueForKey(const char* key);
     bool hasKey(const char* key);
