@@ -229,6 +229,28 @@ TEST_F(UserDefaultTest, AnUnusablePathFallsBackToMemory) {
     EXPECT_FALSE(fs::exists(UserDefault::getDamagedFilePath(1)));
 }
 
+void overwrite(const std::string& path, std::streamoff at, std::size_t bytes, char with) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(at);
+    f << std::string(bytes, with);
+}
+
+// Smashes the key index: the rows themselves stay readable, the integrity check fails.
+bool smashKeyIndex(const std::string& path) {
+    int indexPage = 0;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE type = 'index'", -1, &stmt, nullptr);
+        if (sqlite3_step(stmt) == SQLITE_ROW) indexPage = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    if (indexPage <= 1) return false;
+    overwrite(path, static_cast<std::streamoff>(indexPage - 1) * 4096, 4096, '\x01');
+    return true;
+}
+
 // While alive, the calling thread obeys file modes as any user does, root included (which
 // otherwise writes through them): a folder made read-only is read-only to the store.
 class FileModesHold {
@@ -295,13 +317,15 @@ TEST_F(UserDefaultTest, AStoreInAReadOnlyFolderIsPlayedFromACopy) {
         const char* name;
         fs::perms files;
         bool crashed;  // the last run was killed: its last values are still in the journal
+        bool damaged;  // and cannot be set aside there
     };
     const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     const fs::perms writable = readOnly | fs::perms::owner_write;
     const fs::perms folderReadOnly = readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
     const Case cases[] = {
-        {"folder read-only after a clean end", writable, false},
-        {"everything read-only after a crash", readOnly, true},
+        {"folder read-only after a clean end", writable, false, false},
+        {"everything read-only after a crash", readOnly, true, false},
+        {"a damaged store in a read-only folder", writable, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -321,6 +345,9 @@ TEST_F(UserDefaultTest, AStoreInAReadOnlyFolderIsPlayedFromACopy) {
             ASSERT_EQ(::waitpid(pid, &status, 0), pid);
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
             ASSERT_GT(fs::file_size(UserDefault::getFilePath() + "-wal"), 0u);
+        }
+        if (c.damaged) {
+            ASSERT_TRUE(smashKeyIndex(UserDefault::getFilePath()));
         }
         const int xp = c.crashed ? 41 : 40;
         const std::string before = FileUtils::getInstance().getStringFromFile(UserDefault::getFilePath());
@@ -342,8 +369,10 @@ TEST_F(UserDefaultTest, AStoreInAReadOnlyFolderIsPlayedFromACopy) {
         EXPECT_EQ(linesSaying("saving is off"), 1);
         setModes(_dir, writable, fs::perms::owner_all);
         EXPECT_EQ(FileUtils::getInstance().getStringFromFile(UserDefault::getFilePath()), before);
-        // Writable again, the store is the one it was.
+        // Writable again, the store is the one it was (a damaged one is set aside now, its
+        // values kept).
         EXPECT_FALSE(ud().isInMemory());
+        EXPECT_EQ(fs::exists(UserDefault::getDamagedFilePath(1)), c.damaged);
         EXPECT_EQ(ud().getIntegerForKey("UserXP"), xp);
         EXPECT_FALSE(ud().getBoolForKey("MUSIC", true));
     }
@@ -382,11 +411,6 @@ void fillStore(int keys) {
     UserDefault::destroyInstance();
 }
 
-void overwrite(const std::string& path, std::streamoff at, std::size_t bytes, char with) {
-    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(at);
-    f << std::string(bytes, with);
-}
 
 TEST_F(UserDefaultTest, ADamagedStoreIsSetAsideAndSavingGoesOn) {
     struct Case {
@@ -436,19 +460,7 @@ TEST_F(UserDefaultTest, ADamagedStoreIsSetAsideAndSavingGoesOn) {
 TEST_F(UserDefaultTest, WhatCanStillBeReadOfADamagedStoreIsKept) {
     fillStore(200);
     const std::string path = UserDefault::getFilePath();
-    // Smash the key index: the rows themselves stay readable, the check fails.
-    int indexPage = 0;
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE type = 'index'", -1, &stmt, nullptr);
-        if (sqlite3_step(stmt) == SQLITE_ROW) indexPage = sqlite3_column_int(stmt, 0);
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-    }
-    ASSERT_GT(indexPage, 1);
-    overwrite(path, static_cast<std::streamoff>(indexPage - 1) * 4096, 4096, '\x01');
+    ASSERT_TRUE(smashKeyIndex(path));
 
     EXPECT_FALSE(ud().isInMemory());
     EXPECT_TRUE(fs::exists(UserDefault::getDamagedFilePath(1)));
