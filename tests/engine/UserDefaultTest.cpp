@@ -188,6 +188,40 @@ TEST_F(UserDefaultTest, OverwriteAndDelete) {
     EXPECT_TRUE(ud().getBoolForKey("other"));
 }
 
+TEST_F(UserDefaultTest, AChangeReadsAsAnIntegerAndStoresOne) {
+    struct Case {
+        const char* name;
+        void (*store)(UserDefault&);  // null: the key is absent
+        int seen;                     // what the change is given (default 5)
+        const char* after;            // the stored value read as a string, once 1 is added
+    };
+    const Case cases[] = {
+        {"absent", nullptr, 5, "6"},
+        {"int", [](UserDefault& u) { u.setIntegerForKey("k", 41); }, 41, "42"},
+        {"bool", [](UserDefault& u) { u.setBoolForKey("k", true); }, 1, "2"},
+        {"double", [](UserDefault& u) { u.setDoubleForKey("k", 2.75); }, 2, "3"},
+        {"number string", [](UserDefault& u) { u.setStringForKey("k", "12"); }, 12, "13"},
+        {"other string", [](UserDefault& u) { u.setStringForKey("k", "abc"); }, 5, "6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ud().deleteValueForKey("k");
+        if (c.store) c.store(ud());
+        int seen = -1;
+        EXPECT_EQ(ud().changeIntegerForKey("k", 5, [&](int v) { return (seen = v) + 1; }), c.seen + 1);
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_EQ(ud().getStringForKey("k"), c.after);
+    }
+    // Giving the value back changes nothing, not even how it is stored.
+    ud().setStringForKey("k", "12");
+    EXPECT_EQ(ud().changeIntegerForKey("k", 0, [](int v) { return v; }), 12);
+    EXPECT_EQ(ud().getStringForKey("k"), "12");
+    EXPECT_EQ(ud().changeIntegerForKey(nullptr, 3, [](int v) { return v + 1; }), 3);
+    reopen();
+    EXPECT_EQ(ud().getStringForKey("k"), "12");
+    EXPECT_FALSE(loggedError());
+}
+
 TEST_F(UserDefaultTest, HostileKeysAreStoredLiterally) {
     const std::vector<std::string> keys = {
         "",
@@ -364,6 +398,7 @@ TEST_F(UserDefaultTest, AStoreInAReadOnlyFolderIsPlayedFromACopy) {
             // The session plays on with its changes, which go nowhere.
             store.setIntegerForKey("UserXP", 99);
             EXPECT_EQ(store.getIntegerForKey("UserXP"), 99);
+            EXPECT_EQ(store.changeIntegerForKey("USAGE", 1, [](int v) { return v + 1; }), 7);
             UserDefault::destroyInstance();
         }
         EXPECT_EQ(linesSaying("saving is off"), 1);
