@@ -255,12 +255,14 @@ bool UserDefault::openCopy(const std::string& path, const std::string& why) {
     if (!fs::is_regular_file(path, ec)) return false;
     std::vector<Salvaged> rows;
     bool readable = false;
+    bool immutable = false;
     // Read-only sees the last commits still in the journal, but needs the journal's index
     // file; where that cannot be made, nothing can write the store either, and SQLite reads
-    // it as immutable.
-    for (const char* query : {"mode=ro", "immutable=1"}) {
+    // it as immutable, without the journal.
+    for (bool asImmutable : {false, true}) {
+        immutable = asImmutable;
         sqlite3* db = nullptr;
-        if (sqlite3_open_v2(fileUri(path, query).c_str(), &db,
+        if (sqlite3_open_v2(fileUri(path, immutable ? "immutable=1" : "mode=ro").c_str(), &db,
                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
             sqlite3_busy_timeout(db, kBusyTimeoutMs);
             readable = scanRows(db, rows);
@@ -274,9 +276,11 @@ bool UserDefault::openCopy(const std::string& path, const std::string& why) {
         return false;
     }
     restore(rows);
-    log::engine("UserDefault: %s cannot be written (%s); playing with the %zu values it holds, saving is off this "
-                "session",
-                path.c_str(), why.c_str(), rows.size());
+    const bool journalUnread = immutable && fs::file_size(path + "-wal", ec) > 0 && !ec;
+    log::engine("UserDefault: %s cannot be written (%s); playing with the %zu values it holds%s, saving is off "
+                "this session",
+                path.c_str(), why.c_str(), rows.size(),
+                journalUnread ? " (not the last ones, still in its journal, which cannot be read here)" : "");
     freeRows(rows);
     return true;
 }

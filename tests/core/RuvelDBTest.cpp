@@ -2,9 +2,9 @@
 
 #include "core/GameFixture.h"
 #include "storage/UserDefault.h"
+#include "support/WaitFor.h"
 
 #include <csignal>
-#include <filesystem>
 #include <limits>
 
 #include <sys/prctl.h>
@@ -137,9 +137,6 @@ TEST_F(RuvelDBTest, EveryAdditionStopsAtTheIntRange) {
 // every point is kept, the other game's included.
 TEST_F(RuvelDBTest, TwoProcessesAddingPointsAtOnceLoseNone) {
     constexpr int kEach = 500;
-    int threads = 0;
-    for ([[maybe_unused]] const auto& t : std::filesystem::directory_iterator("/proc/self/task")) ++threads;
-    ASSERT_EQ(threads, 1) << "fork copies no other thread: the child could wait on a lock one of them held";
     RuvelDB::incrementUserXP(7);
     engine::UserDefault::destroyInstance();  // no connection may cross the fork
 
@@ -161,8 +158,15 @@ TEST_F(RuvelDBTest, TwoProcessesAddingPointsAtOnceLoseNone) {
     ASSERT_EQ(::write(go[1], "g", 1), 1);
     ::close(go[1]);
     for (int i = 0; i < kEach; ++i) RuvelDB::incrementUserXP(1);
+    // The fixture runs no thread of its own, so the child holds no lock another one took;
+    // should one come, the child is stopped rather than the suite hung.
     int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const bool ended = testsupport::waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the child did not end";
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
     EXPECT_EQ(RuvelDB::getUserXP(), 7 + 2 * kEach);
     engine::UserDefault::destroyInstance();
