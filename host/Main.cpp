@@ -87,7 +87,8 @@ void tellProgress(const engine::platform::TourProgress& p) {
         return;
     }
     const long percent = p.plannedFrames > 0 ? p.frames * 100 / p.plannedFrames : 100;
-    std::printf("ZorvanPelkaro: %ld%% of the tour: %ld frames, %zu screenshots\n", percent, p.frames, p.shots);
+    std::printf("ZorvanPelkaro: %ld%% of the tour: %ld frames, %zu screenshot%s\n", percent, p.frames, p.shots,
+                p.shots == 1 ? "" : "s");
 }
 
 }  // namespace

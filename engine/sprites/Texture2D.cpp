@@ -101,6 +101,13 @@ void onPngError(png_structp png, png_const_charp message) {
     png_longjmp(png, 1);
 }
 
+// libpng's own reader says only "Read Error"; a cut file is the usual case, so say so.
+void readFromFile(png_structp png, png_bytep data, std::size_t length) {
+    auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+    if (std::fread(data, 1, length, file) == length) return;
+    png_error(png, std::ferror(file) ? std::strerror(errno) : "the file ends before its pixels do");
+}
+
 // A warning leaves a picture that decodes; the log would only fill with them.
 void onPngWarning(png_structp, png_const_charp) {}
 
@@ -124,7 +131,7 @@ bool readPngRgba(std::FILE* file, int width, int height, png_bytep* rows, char* 
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    png_init_io(png, file);
+    png_set_read_fn(png, file, readFromFile);
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     if (w != static_cast<png_uint_32>(width) || h != static_cast<png_uint_32>(height))

@@ -71,7 +71,10 @@ TEST_F(Texture2DDecode, ATruncatedPngGivesNoPixelsAndSaysWhyOnAnyThread) {
             const auto lines = log::captured();
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_NE(lines[0].text.find("cut.png"), std::string::npos) << lines[0].text;
-            EXPECT_FALSE(reasonOf(lines[0].text).empty()) << lines[0].text;
+            // Cut in the pixels, or in a chunk's checksum.
+            const std::string reason = reasonOf(lines[0].text);
+            EXPECT_TRUE(reason == "the file ends before its pixels do" || reason.find("CRC error") != std::string::npos)
+                << lines[0].text;
         }
     }
 }

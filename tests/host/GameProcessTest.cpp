@@ -121,7 +121,11 @@ TEST_F(GameRun, TheWindowClosesOnASignalAndExitsZero) {
     const std::string display = ":" + linesOf(xserver.out()).front();
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
-        ChildProcess game({ZP_GAME, "--mute"}, environment(display));
+        // The window's system libraries (D-Bus, the GL driver SDL loads and unloads) leave
+        // blocks at exit that the leak checker cannot tell by name; the address checks stay.
+        std::vector<std::string> env = environment(display);
+        for (std::string& e : testsupport::passedOn({"ASAN_OPTIONS"})) env.push_back(e + ":detect_leaks=0");
+        ChildProcess game({ZP_GAME, "--mute"}, env);
         ASSERT_TRUE(game.started());
         const fs::path wal = store().string() + "-wal";
         ASSERT_TRUE(testsupport::waitFor([&] { return fs::exists(wal); })) << described(game);

@@ -30,8 +30,12 @@ std::vector<std::string> passedOn(const std::vector<std::string>& names) {
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, std::vector<std::string> environment) {
-    for (std::string& e : passedOn({"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}))
-        environment.push_back(std::move(e));
+    for (std::string& e : passedOn({"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"})) {
+        const std::string name = e.substr(0, e.find('=') + 1);
+        bool given = false;
+        for (const std::string& g : environment) given = given || g.rfind(name, 0) == 0;
+        if (!given) environment.push_back(std::move(e));
+    }
     int outPipe[2], errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0) return;
     if (pipe2(errPipe, O_CLOEXEC) != 0) {

@@ -14,7 +14,8 @@ namespace testsupport {
 class ChildProcess {
 public:
     // Starts `argv` (argv[0] found on PATH when it has no '/') with `environment` alone
-    // ("NAME=value" each) plus the sanitizer options of this process. stdin is /dev/null.
+    // ("NAME=value" each) plus the sanitizer options of this process that it does not
+    // set itself. stdin is /dev/null.
     ChildProcess(const std::vector<std::string>& argv, std::vector<std::string> environment);
     // A child still running is killed.
     ~ChildProcess();
