@@ -116,8 +116,8 @@ TEST_F(GameRun, TheWindowClosesOnASignalAndExitsZero) {
     // An X server of the test's own, which writes its display number once it serves.
     ChildProcess xserver({"Xvfb", "-displayfd", "1", "-screen", "0", "1366x768x24", "-nolisten", "tcp"},
                          {"PATH=/usr/bin:/bin"});
-    if (!xserver.started() || !xserver.waitForAnyLine() || xserver.out().empty())
-        GTEST_SKIP() << "no Xvfb (the xvfb package)";
+    if (!xserver.started() || !xserver.waitForLine(""))
+        GTEST_SKIP() << "no Xvfb (the xvfb package): " << xserver.err();
     const std::string display = ":" + linesOf(xserver.out()).front();
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);

@@ -112,12 +112,10 @@ bool ChildProcess::waitForLine(const std::string& text, bool orStderr, std::chro
            lineWith(text, orStderr);
 }
 
-bool ChildProcess::waitForAnyLine(std::chrono::milliseconds patience) {
-    auto any = [&] { return _out.find('\n') != std::string::npos || _err.find('\n') != std::string::npos; };
-    bool open = true;
-    return waitFor([&] { return any() || !open; }, [&] { open = readSome(50); }, patience) && any();
-}
-
+    // Reads output until a line of stdout (or of stderr, with `orStderr`) contains
+    // `text` ("": any whole line); false when the child ends or `patience` passes first.
+    bool waitForLine(const std::string& text, bool orStderr = false,
+                     std::chrono::milliseconds patience = kWaitPatience);
 bool ChildProcess::signal(int signal) const { return _pid > 0 && kill(_pid, signal) == 0; }
 
 int ChildProcess::finish(std::chrono::milliseconds patience) {

@@ -26,11 +26,9 @@ public:
     pid_t pid() const { return _pid; }
 
     // Reads output until a line of stdout (or of stderr, with `orStderr`) contains
-    // `text`; false when the child ends or `patience` passes first.
+    // `text` ("": any whole line); false when the child ends or `patience` passes first.
     bool waitForLine(const std::string& text, bool orStderr = false,
                      std::chrono::milliseconds patience = kWaitPatience);
-    // Reads until any line comes, on either stream.
-    bool waitForAnyLine(std::chrono::milliseconds patience = kWaitPatience);
 
     bool signal(int signal) const;
     // Reads the rest of the output and waits for the end; the raw wait status, or -1 when
