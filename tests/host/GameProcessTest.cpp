@@ -76,7 +76,11 @@ TEST_F(GameRun, AHeadlessTourStopsOnASignalSaysWhenAndLeavesNoThrowawayStore) {
     };
     for (const Case& c : {Case{SIGINT, false, "SIGINT"}, Case{SIGTERM, true, "SIGTERM"}}) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> argv = {ZP_GAME, "--tour", tour("wait 86400\n").string(), "--shots", shots().string()};
+        // Longer than any test waits (undrawn, a day of game time passes in seconds): only
+        // the signal ends it.
+        std::string days;
+        for (int i = 0; i < 300; ++i) days += "wait 86400\n";
+        std::vector<std::string> argv = {ZP_GAME, "--tour", tour(days).string(), "--shots", shots().string()};
         if (c.stats) argv.push_back("--stats");
         ChildProcess game(argv, environment());
         ASSERT_TRUE(game.started());
