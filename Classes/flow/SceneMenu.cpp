@@ -263,7 +263,7 @@ bool SceneMenu::init() {
     dialogLayer = Layer::create();
     addChild(dialogLayer, 10);
 
-    log::engine("totalPenggunaan = %d", usage);
+    log::engine(log::Priority::Debug, "totalPenggunaan = %d", usage);
 
     chooseDialog(usage);
     return true;
