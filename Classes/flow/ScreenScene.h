@@ -24,6 +24,12 @@ public:
         engine::EventDispatcher* dispatcher = engine::Services::get().getEventDispatcher();
         return !dispatcher || dispatcher->claimInputFrame();
     }
+    // Whether claimInput() would succeed, claiming nothing: for what a touch does on the way
+    // to its action (dropping a pending sound), which a frame already taken must not see.
+    static bool inputFrameFree() {
+        engine::EventDispatcher* dispatcher = engine::Services::get().getEventDispatcher();
+        return !dispatcher || dispatcher->isInputFrameFree();
+    }
 
     template <class Screen>
     static engine::Scene* create(bool tagged = true) {
