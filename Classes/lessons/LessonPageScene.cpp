@@ -146,7 +146,6 @@ bool LessonPageScene::onTouchBegan(Touch* touch, Event*) {
         if (!ScreenScene::claimInput()) break;
         for (int array : _content->pulseArrays)
             if (Sprite* s = node(array, i)) startAtHit(s, [this, s] { aniTouch(s); });
-        frozen = true;
         RuvelAudio::stopAllEffects();
         playPageSound(static_cast<int>(i) + 1);
         break;
