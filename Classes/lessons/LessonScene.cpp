@@ -79,6 +79,7 @@ bool LessonScene::beginLesson(const Lesson& lesson, Hooks lessonHooks) {
     RuvelAnalytics::logScreen(lesson.name);
 
     frozen = false;
+    leaving = false;
     closingTarget = 0;
     rel = GlobalVar::relativeSize.x;
     visibleWidth = GlobalVar::winSize.x;
@@ -162,6 +163,7 @@ void LessonScene::slideButtonsIn() {
 
 void LessonScene::playClosing() {
     frozen = true;
+    leaving = true;
     if (_lesson->buttonsSlide) {
         if (buttonBack) {
             buttonBack->stopAllActions();

@@ -155,6 +155,8 @@ public:
     engine::MenuItemSprite* buttonDown = nullptr;
 
     bool frozen = false;
+    // Set by playClosing, for good: what `frozen` does not cover (a release) stops here too.
+    bool leaving = false;
     int closingTarget = 0;
     float rel = 0.f;
 

@@ -155,8 +155,8 @@ void LessonVerticalPageScene::onTouchEnded(Touch* touch, Event*) {
     if (!swipeEnabled || !panelTouched) return;
     panelTouched = false;
     // A release that turns the page is an action: not once another input of this frame
-    // has acted, nor once the scene is frozen or leaving.
-    if (frozen || !ScreenScene::claimInput()) return;
+    // has acted, nor once the scene is on its way out.
+    if (leaving || !ScreenScene::claimInput()) return;
     const float p = touchedPanelPos.y;
     const float r = touch->getLocation().y;
     const int target = _pager.target();

@@ -94,7 +94,7 @@ namespace {
 constexpr std::uint32_t kSeed = 20270102u;
 constexpr int kFramesAfter = 114;  // 1.9 s
 constexpr int kCancelledTapFrame = 60;
-constexpr std::size_t kMaxButtons = 5;
+constexpr std::size_t kMaxButtons = 8;
 constexpr std::size_t kMaxPictures = 4;
 constexpr std::size_t kMaxHeldButtons = 3;
 constexpr const char* kPromoOrigin = "https://promo.example.test";
@@ -424,6 +424,7 @@ void page2(SameFrameInputTest&) { CustomVar::page = 2; }
 void exitAdShown(SameFrameInputTest& t);
 void dialogOverQuiz(SameFrameInputTest& t);
 void quizAnswering(SameFrameInputTest& t);
+void gateAnswered(SameFrameInputTest& t);
 
 const Screen kScreens[] = {
     {"SceneMenu", &SceneMenu::scene, nullptr, [](SameFrameInputTest& t) { t.h->seconds(1.0); }},
@@ -437,6 +438,7 @@ const Screen kScreens[] = {
      exitAdShown},
     {"SceneMap", &SceneMap::scene},
     {"ScenePersetujuan", &ScenePersetujuan::scene},
+    {"ScenePersetujuanAnswered", &ScenePersetujuan::scene, nullptr, gateAnswered},
     {"SceneSetting", &SceneSetting::scene},
     {"SceneExit", &SceneExit::scene},
     {"SceneBye", &SceneBye::scene, nullptr, [](SameFrameInputTest& t) { t.h->seconds(0.2); }},
@@ -491,6 +493,20 @@ void exitAdShown(SameFrameInputTest& t) {
     t.h->back();
     ASSERT_NE(t.h->layer()->getChildByName("LAYER_EXIT"), nullptr);
     t.h->seconds(0.6);
+}
+
+// The gate with its question answered: Open and Undo are live beside Home.
+void gateAnswered(SameFrameInputTest& t) {
+    auto* gate = t.h->layerAs<ScenePersetujuan>();
+    t.h->seconds(1.2);
+    for (int letter : gate->question) {
+        const MenuItemSprite* button = gate->letterButtons[static_cast<std::size_t>(letter - 1)];
+        t.h->tap(button->convertToWorldSpace(
+            Vec2(button->getContentSize().width / 2.f, button->getContentSize().height / 2.f)));
+        t.h->frames(1);
+    }
+    ASSERT_TRUE(gate->buttonOpen->isEnabled());
+    t.h->seconds(0.2);
 }
 
 // The choices of the first question are in and judged.
