@@ -431,6 +431,15 @@ const Screen kScreens[] = {
     {"SceneMenuFirstUse", &SceneMenu::scene,
      [](SameFrameInputTest&) { UserDefault::getInstance()->setIntegerForKey("USAGE", 1); },
      [](SameFrameInputTest& t) { t.h->seconds(1.0); }},
+    {"SceneMenuReview", &SceneMenu::scene,
+     [](SameFrameInputTest&) { UserDefault::getInstance()->setIntegerForKey("USAGE", 5); },
+     [](SameFrameInputTest& t) { t.h->seconds(1.0); }},
+    {"SceneMenuShare", &SceneMenu::scene,
+     [](SameFrameInputTest&) {
+         UserDefault::getInstance()->setIntegerForKey("USAGE", 5);
+         UserDefault::getInstance()->setBoolForKey("review", true);
+     },
+     [](SameFrameInputTest& t) { t.h->seconds(1.0); }},
     {"SceneMenuExitAd", &SceneMenu::scene,
      [](SameFrameInputTest&) {
          ASSERT_TRUE(testsupport::writeFixturePng(RuvelInternalAds::getAdImagePath(5), 300, 200));
