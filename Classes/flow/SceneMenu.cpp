@@ -340,8 +340,7 @@ void SceneMenu::dialogButtonTapped(Ref* sender, LayerColor* dim, const char* lab
     if (!dialogMenu || !dialogMenu->isEnabled()) return;
     dialogMenu->setEnabled(false);
 
-    UserDefault* store = UserDefault::getInstance();
-    store->setIntegerForKey("USAGE", store->getIntegerForKey("USAGE", 1) + 1);
+    UserDefault::getInstance()->changeIntegerForKey("USAGE", 1, [](int usage) { return usage + 1; });
     RuvelAnalytics::logAction("Button", label);
     if (then == static_cast<int>(DialogButton::Then::Rate)) GlobalVar::jniShowRate();
     if (then == static_cast<int>(DialogButton::Then::Share)) GlobalVar::jniShareApp();
@@ -351,7 +350,7 @@ void SceneMenu::dialogButtonTapped(Ref* sender, LayerColor* dim, const char* lab
     if (dim) dim->runAction(Sequence::create(FadeOut::create(kDimOutTime), RemoveSelf::create()));
     RuvelAudio::playEffect(kTouch);
     // Stored whether or not the host could open the page.
-    if (flag) store->setBoolForKey(flag, true);
+    if (flag) UserDefault::getInstance()->setBoolForKey(flag, true);
 }
 
 // ---------------------------------------------------------------- opening and closing
