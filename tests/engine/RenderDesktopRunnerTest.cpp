@@ -417,16 +417,6 @@ private:
     std::optional<std::string> _old;
 };
 
-// A display number no X server of this machine serves.
-std::string deadDisplay() {
-    for (int n = 4200;; ++n) {
-        const std::string number = std::to_string(n);
-        const bool served =
-            std::filesystem::exists("/tmp/.X11-unix/X" + number) || std::filesystem::exists("/tmp/.X" + number + "-lock");
-        if (!served) return ":" + number;
-    }
-}
-
 TEST(DesktopRunnerDisplay, OnlyDriversThatShowWindowsCount) {
     for (const char* real : {"x11", "wayland", "KMSDRM"}) EXPECT_TRUE(videoDriverShowsWindows(real)) << real;
     for (const char* none : {"offscreen", "dummy", "evdev", ""}) EXPECT_FALSE(videoDriverShowsWindows(none)) << none;
@@ -436,7 +426,7 @@ TEST(DesktopRunnerDisplay, OnlyDriversThatShowWindowsCount) {
 // same (on its offscreen driver), but the launch fails before any window, saying why,
 // so that the caller plays the tour headless instead of an invisible window forever.
 TEST_F(DesktopRunnerTest, NoWindowIsReportedWhereNoneCanBeShown) {
-    const std::string dead = deadDisplay();
+    const std::string dead = testsupport::unservedDisplay();
     struct Case {
         const char* display;
         const char* driver;  // SDL_VIDEODRIVER

@@ -31,4 +31,7 @@ private:
     std::string _why;
 };
 
+// ":N" for a display number that no X server of this machine serves (no socket, no lock).
+std::string unservedDisplay();
+
 }  // namespace testsupport
