@@ -38,12 +38,14 @@ void usage(std::FILE* to) {
     std::fputs(
         "usage: zorvanpelkaro [--size WIDTHxHEIGHT] [--fullscreen] [--mute]\n"
         "                     [--tour FILE] [--shots DIR] [--frames N] [--stats]\n"
+        "                     [--renderer software|opengl]\n"
         "  a window where a display exists; otherwise (or with --tour) the tour runs\n"
         "  headless and its screenshots go to --shots (default: screenshots/ in the\n"
         "  checkout); --frames N runs N frames headless without drawing; --stats\n"
         "  prints frame times and memory at the end (headless: every frame drawn);\n"
         "  a headless tour logs to tour.log beside its screenshots, warnings on stderr\n"
-        "  too; Ctrl-C or SIGTERM ends any run cleanly\n",
+        "  too; Ctrl-C or SIGTERM ends any run cleanly; the window draws with OpenGL\n"
+        "  on a GPU, in software otherwise (--renderer forces either)\n",
         to);
 }
 
@@ -118,6 +120,7 @@ int main(int argc, char** argv) {
     desktop.fullscreen = args.fullscreen;
     desktop.mute = args.mute;
     desktop.stats = args.stats;
+    desktop.renderer = args.renderer;
     // With the statistics, the way to the first frame is marked from here on.
     engine::startup::enable(args.stats);
     engine::startup::mark("main");
@@ -172,10 +175,11 @@ int main(int argc, char** argv) {
 
     if (tourFile.empty() && engine::platform::displayNamed()) {
         bool opened = false;
-        int rc = engine::platform::runDesktop(desktop, opened);
+        std::string why;
+        int rc = engine::platform::runDesktop(desktop, opened, &why);
         // Stopped by a signal, the window closes as by its close button, and exits the same.
         if (opened) return rc;
-        std::printf("ZorvanPelkaro: no window could be opened on this display; running the tour headless\n");
+        std::printf("ZorvanPelkaro: no window can be shown (%s); running the tour headless\n", why.c_str());
     }
 
     // A tour starts from a fresh store of its own (the first launch, with its first-use

@@ -49,7 +49,8 @@ bool parseLaunchArgs(const std::vector<std::string>& args, LaunchArgs& out, std:
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool takesValue = arg == "--size" || arg == "--frames" || arg == "--tour" || arg == "--shots";
+        const bool takesValue =
+            arg == "--size" || arg == "--frames" || arg == "--tour" || arg == "--shots" || arg == "--renderer";
         if (takesValue && i + 1 >= args.size()) return fail(arg + " needs a value");
         const std::string value = takesValue ? args[++i] : std::string();
         const std::string shown = "'" + printableText(value) + "'";
@@ -63,6 +64,9 @@ bool parseLaunchArgs(const std::vector<std::string>& args, LaunchArgs& out, std:
         } else if (arg == "--tour" || arg == "--shots") {
             if (value.empty()) return fail(arg + " needs a " + (arg == "--tour" ? "file" : "folder") + " name, not ''");
             (arg == "--tour" ? out.tourFile : out.shotsDir) = value;
+        } else if (arg == "--renderer") {
+            if (!parseRendererOption(value, out.renderer))
+                return fail("--renderer " + shown + " is not software or opengl");
         } else if (arg == "--fullscreen") {
             out.fullscreen = true;
         } else if (arg == "--mute") {

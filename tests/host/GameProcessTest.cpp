@@ -14,6 +14,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/FixturePack.h"
+#include "support/XServer.h"
 
 namespace fs = std::filesystem;
 using testsupport::ChildProcess;
@@ -139,6 +140,27 @@ TEST_F(GameRun, TheWindowClosesOnASignalAndExitsZero) {
         EXPECT_EQ(WEXITSTATUS(status), 0) << described(game);
         EXPECT_FALSE(fs::exists(wal));
     }
+}
+
+// A DISPLAY that no X server serves (a stale variable): no invisible window for ever, but
+// one line saying why, and the tour played headless.
+TEST_F(GameRun, ADisplayNobodyServesPlaysTheTourHeadlessSayingWhy) {
+    const std::string dead = testsupport::unservedDisplay();
+    // SDL's try at the display starts D-Bus, whose library keeps its connection at exit.
+    std::vector<std::string> env = environment(dead);
+    for (std::string& e : testsupport::passedOn({"ASAN_OPTIONS"})) env.push_back(e + ":detect_leaks=0");
+    ChildProcess game({ZP_GAME, "--mute", "--shots", shots().string()}, env);
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(game.waitForLine("the tour has started")) << described(game);
+    EXPECT_NE(game.out().find("no window can be shown (no display answers at DISPLAY '" + dead + "'"),
+              std::string::npos)
+        << described(game);
+    EXPECT_NE(game.out().find("running the tour headless"), std::string::npos) << described(game);
+    // The rest of the tour is the headless tour's own; the signal ends it.
+    ASSERT_TRUE(game.signal(SIGTERM));
+    const int status = game.finish();
+    ASSERT_TRUE(WIFEXITED(status)) << status << described(game);
+    EXPECT_EQ(WEXITSTATUS(status), 143) << described(game);
 }
 
 TEST_F(GameRun, TwoRunsOfATourTakeTheSameScreenshotsAndTheConsoleStaysQuiet) {

@@ -10,12 +10,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <netinet/in.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/prctl.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +24,7 @@
 #include "app/GtkWebView.h"
 #include "scene/Scene.h"
 #include "support/LoopbackServer.h"
+#include "support/XServer.h"
 #include "ui/WebView.h"
 
 using namespace engine;
@@ -53,79 +49,7 @@ namespace {
 
 constexpr int kWindowW = 800, kWindowH = 600;
 
-// One X server for the whole process: GTK keeps its connection until the process ends.
-class XServer {
-public:
-    static XServer& instance() {
-        static XServer s;
-        return s;
-    }
-    bool ok() const { return _display >= 0; }
-    const std::string& why() const { return _why; }
-
-private:
-    XServer() {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            _why = "no pipe for Xvfb";
-            return;
-        }
-        _pid = fork();
-        if (_pid == 0) {
-            // The server goes with this process however it ends, and holds none of its outputs.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            const int null = open("/dev/null", O_RDWR);
-            if (null >= 0) {
-                dup2(null, 0);
-                dup2(null, 1);
-                dup2(null, 2);
-            }
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1366x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        if (_pid < 0) {
-            close(fds[0]);
-            _why = "could not start Xvfb";
-            return;
-        }
-        // Xvfb writes its display number once it accepts clients.
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (poll(&p, 1, 200) <= 0) continue;
-            char c;
-            if (read(fds[0], &c, 1) != 1) break;
-            if (c == '\n') break;
-            number.push_back(c);
-        }
-        close(fds[0]);
-        if (number.empty()) {
-            _why = "Xvfb is not installed or did not start (install the xvfb package)";
-            stop();
-            return;
-        }
-        _display = std::atoi(number.c_str());
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-    }
-    ~XServer() { stop(); }
-    void stop() {
-        if (_pid > 0) {
-            kill(_pid, SIGTERM);
-            waitpid(_pid, nullptr, 0);
-            _pid = -1;
-        }
-    }
-
-    pid_t _pid = -1;
-    int _display = -1;
-    std::string _why;
-};
+using testsupport::XServer;
 
 // A port on 127.0.0.1 that nothing listens on.
 int closedPort() {
