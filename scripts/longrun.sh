@@ -3,8 +3,8 @@
 # memory sampled every 10 s from the loop's start: the check that memory stays flat over a
 # run. Not run by CI.
 #   scripts/longrun.sh [MINUTES] [DISPLAY]     (default 20 minutes on display :83)
-# Needs Xvfb and xdotool; under Xvfb the game draws with OpenGL on Mesa's software
-# rasteriser, about 1.5 cores. Writes build/longrun/rss.csv (seconds, resident KiB) and
+# Needs Xvfb and xdotool; under Xvfb (no GPU) the game draws in software, about a fifth
+# of a core on the menu. Writes build/longrun/rss.csv (seconds, resident KiB) and
 # build/longrun/game.log, and prints the start, peak, end and growth per minute.
 # The loop: menu -> map -> three topics (a page of the first) -> menu; the game chooser
 # and a quiz -> menu; the parental gate in front of the settings -> menu.

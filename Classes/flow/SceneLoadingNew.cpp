@@ -81,8 +81,8 @@ SceneLoadingNew::~SceneLoadingNew() = default;
 
 bool SceneLoadingNew::init() {
     if (!Layer::init()) return false;
-    UserDefault* store = UserDefault::getInstance();
-    store->setIntegerForKey(kUsageKey, store->getIntegerForKey(kUsageKey, 0) + 1);
+    // One step, so two games starting on one store count both starts.
+    UserDefault::getInstance()->changeIntegerForKey(kUsageKey, 0, [](int usage) { return usage + 1; });
     RuvelAnalytics::logScreen("SceneLoadingNew");
 
     const Size window = Director::getInstance()->getWinSize();

@@ -8,6 +8,8 @@
 // whose iterations are its frames (manual time, so "Time" is the mean frame), with
 // counters:
 //   median_ms, p99_ms, worst_ms   the whole frame: update (splash, transitions) and draw
+//   cpu_median_ms, cpu_p99_ms,    the same in the main thread's CPU time, which a loaded
+//   cpu_worst_ms                  machine's waits for a core leave out
 //   worst_at                      which frame of the series was the worst, from 0
 //   draw_worst_ms                 the pass's draw alone, at its worst
 //   floor_ms                      the floor's median
@@ -31,6 +33,7 @@
 #include "TourFrames.h"
 #include "ads/RuvelInternalAds.h"
 #include "app/Director.h"
+#include "app/FrameStats.h"
 #include "app/GLView.h"
 #include "app/Tour.h"
 #include "app/ViewFrame.h"
@@ -59,10 +62,20 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Wall and main-thread CPU milliseconds since it was made.
+struct Stopwatch {
+    Clock::time_point wall = Clock::now();
+    double cpu = platform::threadCpuSeconds();
+    double wallMs() const { return msSince(wall); }
+    double cpuMs() const { return (platform::threadCpuSeconds() - cpu) * 1000.0; }
+};
+
 struct ScreenFrames {
     std::string name;
     std::vector<double> updateMs;  // 0 where the screen was redrawn as it stands
     std::vector<double> drawMs;
+    std::vector<double> updateCpuMs;
+    std::vector<double> drawCpuMs;
     std::vector<double> floorMs;
     long floorDiffPixels = -1;  // -1: not compared
 };
@@ -109,9 +122,10 @@ public:
         // it was and its address is not taken by the next one.
         const RefPtr<Scene> before = director->getRunningScene();
         const bool wasTransition = dynamic_cast<const TransitionScene*>(before.get()) != nullptr;
-        const auto start = Clock::now();
+        const Stopwatch update;
         director->mainLoop(seconds);
-        const double updateMs = msSince(start) + std::exchange(_inputMs, 0.0);
+        const double updateMs = update.wallMs() + std::exchange(_inputMs, 0.0);
+        const double updateCpuMs = update.cpuMs() + std::exchange(_inputCpuMs, 0.0);
         const Scene* after = director->getRunningScene();
         // A transition's frames run from the one that starts it to the one that ends it.
         if (auto* t = dynamic_cast<const TransitionScene*>(after)) {
@@ -127,7 +141,7 @@ public:
             _live = Live::None;
             return;
         }
-        drawFrame(updateMs);
+        drawFrame(updateMs, updateCpuMs);
     }
     // Input is handled inside a frame, as the window does: a tap that builds the next
     // screen counts in the frame after it.
@@ -158,13 +172,15 @@ public:
         compare(s, scene, setup);
         // Pass and floor in turn, so that both see the same load on the machine.
         for (int i = 0; i < kShotFrames; ++i) {
-            auto start = Clock::now();
+            const Stopwatch draw;
             _pass.renderFrame(scene, setup);
-            s.drawMs.push_back(msSince(start));
-            start = Clock::now();
+            s.drawMs.push_back(draw.wallMs());
+            s.drawCpuMs.push_back(draw.cpuMs());
+            const auto start = Clock::now();
             _floor.replay();
             s.floorMs.push_back(msSince(start));
             s.updateMs.push_back(0.0);
+            s.updateCpuMs.push_back(0.0);
         }
         return true;
     }
@@ -172,15 +188,16 @@ public:
 private:
     template <class F>
     void timedInput(F&& handle) {
-        const auto start = Clock::now();
+        const Stopwatch input;
         handle();
-        _inputMs += msSince(start);
+        _inputMs += input.wallMs();
+        _inputCpuMs += input.cpuMs();
     }
 
     ScreenFrames& begin(const std::string& name) {
         char prefix[8];
         std::snprintf(prefix, sizeof prefix, "%02zu-", _out.size() + 1);
-        _out.push_back(ScreenFrames{prefix + name, {}, {}, {}, -1});
+        _out.push_back(ScreenFrames{prefix + name, {}, {}, {}, {}, {}, -1});
         return _out.back();
     }
 
@@ -198,19 +215,22 @@ private:
         s.floorDiffPixels = differingPixels(pass, _renderer.capture());
     }
 
-    void drawFrame(double updateMs) {
+    void drawFrame(double updateMs, double updateCpuMs) {
         const Scene* scene = Director::getInstance()->getRunningScene();
         const FrameSetup setup = frameSetupFor(*_h.view(), kWidth, kHeight);
         ScreenFrames& s = _out[_liveIndex];
-        auto start = Clock::now();
+        const Stopwatch draw;
         _pass.renderFrame(scene, setup);
-        const double drawMs = msSince(start);
+        const double drawMs = draw.wallMs();
+        const double drawCpuMs = draw.cpuMs();
         _floor.record(scene, setup);
-        start = Clock::now();
+        const auto start = Clock::now();
         _floor.replay();
         s.floorMs.push_back(msSince(start));
         s.drawMs.push_back(drawMs);
+        s.drawCpuMs.push_back(drawCpuMs);
         s.updateMs.push_back(updateMs);
+        s.updateCpuMs.push_back(updateCpuMs);
         // Once a series, after its first frame was timed as it came.
         if (s.floorDiffPixels < 0) compare(s, scene, setup);
     }
@@ -225,6 +245,7 @@ private:
     Live _live = Live::None;
     std::size_t _liveIndex = 0;
     double _inputMs = 0.0;
+    double _inputCpuMs = 0.0;
 };
 
 // The tour played once; false with the reason when it could not be.
@@ -269,8 +290,11 @@ double percentile(std::vector<double> values, double p) {
 }
 
 void reportScreen(benchmark::State& state, const ScreenFrames& s) {
-    std::vector<double> frameMs(s.drawMs.size());
-    for (std::size_t i = 0; i < frameMs.size(); ++i) frameMs[i] = s.updateMs[i] + s.drawMs[i];
+    std::vector<double> frameMs(s.drawMs.size()), frameCpuMs(s.drawMs.size());
+    for (std::size_t i = 0; i < frameMs.size(); ++i) {
+        frameMs[i] = s.updateMs[i] + s.drawMs[i];
+        frameCpuMs[i] = s.updateCpuMs[i] + s.drawCpuMs[i];
+    }
     std::size_t i = 0;
     for (auto _ : state) state.SetIterationTime(frameMs[i++ % frameMs.size()] / 1000.0);
     const double drawMedian = percentile(s.drawMs, 0.5);
@@ -280,6 +304,9 @@ void reportScreen(benchmark::State& state, const ScreenFrames& s) {
     const auto worst = std::max_element(frameMs.begin(), frameMs.end());
     state.counters["worst_ms"] = *worst;
     state.counters["worst_at"] = static_cast<double>(worst - frameMs.begin());
+    state.counters["cpu_median_ms"] = percentile(frameCpuMs, 0.5);
+    state.counters["cpu_p99_ms"] = percentile(frameCpuMs, 0.99);
+    state.counters["cpu_worst_ms"] = *std::max_element(frameCpuMs.begin(), frameCpuMs.end());
     state.counters["draw_worst_ms"] = *std::max_element(s.drawMs.begin(), s.drawMs.end());
     state.counters["floor_ms"] = floorMedian;
     state.counters["ratio"] = floorMedian > 0.0 ? drawMedian / floorMedian : 0.0;

@@ -8,14 +8,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "app/Director.h"
+#include "app/FrameStats.h"
 #include "app/GLView.h"
 #include "app/ViewFrame.h"
 #include "base/FileUtils.h"
@@ -80,11 +79,7 @@ struct Game {
         if (wall) *wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         return threadMs() - c0;
     }
-    static double threadMs() {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-    }
+    static double threadMs() { return platform::threadCpuSeconds() * 1e3; }
 
     void show(Scene* scene) {
         Director* d = Director::getInstance();

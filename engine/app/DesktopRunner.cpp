@@ -13,7 +13,10 @@
 #include "app/Director.h"
 #include "app/GLView.h"
 #include "app/GtkWebView.h"
+#include "app/StopSignal.h"
+#include "app/Tour.h"
 #include "app/ViewFrame.h"
+#include "app/WindowFrame.h"
 #include "audio/AudioEngine.h"
 #include "audio/SdlMixerAudioBackend.h"
 #include "base/Log.h"
@@ -41,9 +44,27 @@ bool envSet(const char* name) {
     return v && *v;
 }
 
+std::string envShown(const char* name) { return std::string(name) + " '" + printableText(std::getenv(name)) + "'"; }
+
+// Why SDL, started on `driver`, can show no window: what was asked of it, or which
+// display did not answer.
+std::string noWindowReason(const std::string& driver) {
+    if (envSet("SDL_VIDEODRIVER"))
+        return "SDL's " + driver + " video driver shows nothing (" + envShown("SDL_VIDEODRIVER") + ")";
+    std::string where;
+    if (envSet("DISPLAY")) where = envShown("DISPLAY");
+    if (envSet("WAYLAND_DISPLAY")) where += (where.empty() ? "" : " nor ") + envShown("WAYLAND_DISPLAY");
+    if (where.empty()) return "no display is named; SDL has only its " + driver + " video driver";
+    return "no display answers at " + where + "; SDL fell back to its " + driver + " video driver";
+}
+
 }  // namespace
 
 bool displayNamed() { return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY"); }
+
+bool videoDriverShowsWindows(const std::string& driver) {
+    return !driver.empty() && driver != "offscreen" && driver != "dummy" && driver != "evdev";
+}
 
 MixerOptions mixerOptionsFor(const DesktopOptions& options) {
     MixerOptions mixer;
@@ -83,6 +104,10 @@ bool DesktopRunner::openVideo(std::string& error) {
         // The software renderer's pixels stay in the window's own surface; otherwise SDL
         // would hand them to an OpenGL renderer to show, which offscreen shows nowhere.
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+    } else {
+        // A headless run earlier in this process leaves the environment's say again.
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("SDL video: ") + SDL_GetError();
@@ -90,6 +115,13 @@ bool DesktopRunner::openVideo(std::string& error) {
     }
     _videoStarted = true;
     startup::mark("video");
+    if (!_options.headless) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || !videoDriverShowsWindows(driver)) {
+            error = noWindowReason(driver ? driver : "");
+            return false;
+        }
+    }
 
     int width = _options.width, height = _options.height;
     Uint32 flags = 0;
@@ -112,22 +144,18 @@ bool DesktopRunner::openVideo(std::string& error) {
     _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                flags);
     startup::mark("window");
-    if (_window) {
-        if (_options.headless) {
-            _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
-        } else {
-            _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-            if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
-        }
+    if (!_window && !_options.headless) {
+        error = std::string("no window: ") + SDL_GetError();
+        return false;
     }
+    if (_window && !_options.headless && !openWindowRenderer(error)) {
+        SDL_DestroyWindow(_window);
+        _window = nullptr;
+        return false;
+    }
+    if (_window && _options.headless) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
     startup::mark("renderer");
-    if (!_renderer) {
-        if (!_options.headless) {
-            error = std::string("no window: ") + SDL_GetError();
-            if (_window) SDL_DestroyWindow(_window);
-            _window = nullptr;
-            return false;
-        }
+    if (_options.headless && !_renderer) {
         // Headless needs pixels, not a window: a surface of our own will do.
         if (_window) SDL_DestroyWindow(_window);
         _window = nullptr;
@@ -149,6 +177,56 @@ bool DesktopRunner::openVideo(std::string& error) {
     return true;
 }
 
+bool DesktopRunner::openWindowRenderer(std::string& error) {
+    GpuCensus census;
+    if (_options.renderer == RendererOption::Auto) {
+        census = countGlDevices();
+        startup::mark("GL devices");
+    }
+    std::string why;
+    const RendererStart plan = planRenderer(_options.renderer, census, why);
+    bool gaveUp = false;
+    if (plan != RendererStart::Software) {
+        _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!_renderer) {
+            why = std::string("no OpenGL renderer (") + SDL_GetError() + ")";
+        } else if (givesUpOpenGL(plan, glRendererOf(_renderer), why)) {
+            SDL_DestroyRenderer(_renderer);
+            _renderer = nullptr;
+            gaveUp = true;
+        } else {
+            return true;
+        }
+    }
+    if (drawIntoWindowSurface(why)) return true;
+    const std::string surfaceError = SDL_GetError();
+    if (plan == RendererStart::Software || gaveUp) {
+        // A window without a surface of its own (SDL's KMS/DRM driver): OpenGL after all.
+        _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (_renderer) {
+            log::engine("desktop: the window has no surface to draw in software into (%s); OpenGL draws",
+                        surfaceError.c_str());
+            return true;
+        }
+    }
+    error = "no window: " + surfaceError;
+    return false;
+}
+
+bool DesktopRunner::drawIntoWindowSurface(const std::string& why) {
+    if (!useWindowSurface(_window)) return false;
+    // The frame's size, whatever the window's becomes: it is fitted to the window when shown.
+    _canvas = std::make_unique<SoftwareCanvas>(_options.width, _options.height);
+    if (!_canvas->ok()) {
+        _canvas.reset();
+        return false;
+    }
+    _showsCanvas = true;
+    _softwareReason = why;
+    std::printf("%s: drawing in software: %s\n", _options.title.c_str(), why.c_str());
+    return true;
+}
+
 void DesktopRunner::makeRenderers(int width, int height) {
     SDL_Renderer* renderer = _renderer ? _renderer : _canvas->renderer();
     SDL_RendererInfo info{};
@@ -156,7 +234,8 @@ void DesktopRunner::makeRenderers(int width, int height) {
     if (SDL_GetRendererInfo(renderer, &info) == 0) {
         _vsync = _renderer && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
                  (info.flags & SDL_RENDERER_SOFTWARE) == 0;
-        log::engine("desktop: %s renderer, %dx%d%s", info.name, width, height, _options.headless ? ", headless" : "");
+        log::engine("desktop: %s renderer, %dx%d%s", info.name, width, height,
+                    _options.headless ? ", headless" : _showsCanvas ? ", shown through the window's surface" : "");
     }
     // Headless, the software renderer draws into the hidden window's surface, which never
     // changes size; a visible window's may, so it is not handed over.
@@ -249,6 +328,11 @@ bool DesktopRunner::launch(std::string& error) {
 }
 
 void DesktopRunner::outputSize(int& width, int& height) const {
+    if (!_showsCanvas) return drawSize(width, height);
+    SDL_GetWindowSizeInPixels(_window, &width, &height);
+}
+
+void DesktopRunner::drawSize(int& width, int& height) const {
     width = height = 0;
     if (_sdlRenderer) SDL_GetRendererOutputSize(_sdlRenderer->sdlRenderer(), &width, &height);
 }
@@ -378,7 +462,7 @@ void DesktopRunner::render() {
     Director* director = Director::getInstance();
     const GLView* view = director->getOpenGLView();
     int outW = 0, outH = 0;
-    outputSize(outW, outH);
+    drawSize(outW, outH);
     FrameSetup setup;
     if (view) {
         setup = frameSetupFor(*view, outW, outH);
@@ -390,7 +474,12 @@ void DesktopRunner::render() {
 }
 
 void DesktopRunner::present() {
-    if (_sdlRenderer) _sdlRenderer->present();
+    if (!_sdlRenderer) return;
+    _sdlRenderer->present();
+    if (_showsCanvas && !showWindowFrame(_window, _canvas->surface()) && !_showFailed) {
+        _showFailed = true;
+        log::engine("desktop: cannot show the frame in the window: %s", SDL_GetError());
+    }
 }
 
 bool DesktopRunner::saveScreenshot(const std::string& path) {
@@ -430,23 +519,31 @@ void DesktopRunner::frame(float seconds) {
     const bool first = _stats.count() == 0;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const Uint64 t0 = SDL_GetPerformanceCounter();
+    const double c0 = threadCpuSeconds();
     step(seconds);
     GtkWebViews::pump();
     const Uint64 t1 = SDL_GetPerformanceCounter();
+    const double c1 = threadCpuSeconds();
     render();
     if (first) startup::mark("first draw");
     const Uint64 t2 = SDL_GetPerformanceCounter();
+    const double c2 = threadCpuSeconds();
     present();
     if (first) {
         startup::mark("first present");
         _stats.setFirstFrameShown(secondsSinceProcessStart());
+        _firstShown = t2;
     }
     afterPresent();
     const Uint64 t3 = SDL_GetPerformanceCounter();
+    const double c3 = threadCpuSeconds();
     FrameStats::Frame f;
     f.update = static_cast<double>(t1 - t0) / frequency;
     f.draw = static_cast<double>(t2 - t1) / frequency;
     f.present = static_cast<double>(t3 - t2) / frequency;
+    f.updateCpu = c1 - c0;
+    f.drawCpu = c2 - c1;
+    f.presentCpu = c3 - c2;
     f.screen = describeScreen(Director::getInstance()->getRunningScene());
     _stats.add(std::move(f));
 }
@@ -460,6 +557,15 @@ std::string DesktopRunner::statsReport() const {
     if (_sdlRenderer) memory.textureBytes = _sdlRenderer->uploadedBytes();
     memory.pixelCopyBytes = Texture2D::pixelCopyBytes();
     std::string report = _stats.report(memory);
+    if (!_options.headless && _stats.count() > 1) {
+        // In a window frames keep to the clock: how many a second it kept up.
+        const double shown = static_cast<double>(SDL_GetPerformanceCounter() - _firstShown) /
+                             static_cast<double>(SDL_GetPerformanceFrequency());
+        char line[96];
+        std::snprintf(line, sizeof line, "window: %zu frames in %.1f s, frames a second: %.1f\n", _stats.count(),
+                      shown, shown > 0.0 ? static_cast<double>(_stats.count() - 1) / shown : 0.0);
+        report += line;
+    }
     const std::vector<startup::Mark> marks = startup::marks();
     if (!marks.empty()) {
         report += "start-up (ms after the start):";
@@ -478,10 +584,11 @@ int DesktopRunner::runLoop() {
     Director* director = Director::getInstance();
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
-    while (!_quit && !director->hasEnded()) {
+    // A stop signal closes the window as its close button does.
+    while (!_quit && !director->hasEnded() && !stopSignal()) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handleEvent(event);
-        if (_quit) break;
+        if (_quit || stopSignal()) break;
         if (_background) {
             // Nothing runs or draws; wake for the event that brings us back.
             SDL_WaitEventTimeout(nullptr, 100);
@@ -504,7 +611,7 @@ int DesktopRunner::runLoop() {
     return 0;
 }
 
-int runDesktop(const DesktopOptions& options, bool& windowOpened) {
+int runDesktop(const DesktopOptions& options, bool& windowOpened, std::string* whyNot) {
     DesktopOptions windowed = options;
     windowed.headless = false;
     DesktopRunner runner(windowed);
@@ -512,7 +619,11 @@ int runDesktop(const DesktopOptions& options, bool& windowOpened) {
     const bool launched = runner.launch(error);
     windowOpened = runner.hasWindow();
     if (!launched) {
-        log::engine("desktop: %s", error.c_str());
+        // Without a window the caller says why, in its own line.
+        if (!windowOpened && whyNot)
+            *whyNot = error;
+        else
+            log::engine("desktop: %s", error.c_str());
         return 1;
     }
     const int rc = runner.runLoop();

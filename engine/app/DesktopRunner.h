@@ -10,6 +10,12 @@
 // the back key. Minimising sends the application to the background, restoring brings
 // it back.
 //
+// In a window, SDL's OpenGL renderer draws where OpenGL runs on a GPU; elsewhere (and
+// with RendererOption::Software) frames are drawn in software, as headless, and shown
+// through the window's own surface (RendererChoice.h says how the choice is made).
+// Where no window can be shown at all (no display answers, or SDL has only its
+// offscreen or dummy driver) the launch fails with the reason, before any window.
+//
 // The sound device opens on a thread of its own, so the first frame does not wait for it.
 
 #include <SDL.h>
@@ -18,6 +24,7 @@
 #include <string>
 
 #include "app/FrameStats.h"
+#include "app/RendererChoice.h"
 #include "app/Tour.h"
 #include "audio/SdlMixerAudioBackend.h"
 #include "base/Types.h"
@@ -44,10 +51,16 @@ struct DesktopOptions {
     bool useMixer = true;
     // Time every frame (headless: draw every frame too) and print the figures at the end.
     bool stats = false;
+    // The window's renderer (headless always draws in software).
+    RendererOption renderer = RendererOption::Auto;
 };
 
 // DISPLAY or WAYLAND_DISPLAY is set. Whether a window opens there is another matter.
 bool displayNamed();
+
+// SDL's video driver of that name shows windows to someone: not its offscreen or dummy
+// ones, which SDL falls back to where no display answers.
+bool videoDriverShowsWindows(const std::string& driver);
 
 // The mixer a run uses: muted or headless, on SDL's dummy driver (no device opened).
 MixerOptions mixerOptionsFor(const DesktopOptions& options);
@@ -84,6 +97,9 @@ public:
     bool windowToDesign(int x, int y, Vec2& designPoint) const;
     SdlRenderer* sdlRenderer() const { return _sdlRenderer.get(); }
     SDL_Window* window() const { return _window; }
+    // The window shows frames drawn in software; why, in a few words.
+    bool drawsInSoftware() const { return _showsCanvas; }
+    const std::string& softwareReason() const { return _softwareReason; }
 
     // The frame statistics so far, and what they and the memory come to, for a person.
     const FrameStats& frameStats() const { return _stats; }
@@ -105,10 +121,17 @@ public:
 
 private:
     bool openVideo(std::string& error);
+    // The window's renderer, as the options and the machine have it; false with the reason.
+    bool openWindowRenderer(std::string& error);
+    // Frames drawn into a canvas of the frame's size and shown through the window's surface.
+    bool drawIntoWindowSurface(const std::string& why);
     void enterBackground();
     void enterForeground();
     void keepAspect(int width, int height);
+    // The pixels shown (the window's), and those drawn (the renderer's): the same unless
+    // a canvas is shown in the window, which fits it to its own size.
     void outputSize(int& width, int& height) const;
+    void drawSize(int& width, int& height) const;
     // One frame of the loop: update, draw, present, timed when stats are on.
     void frame(float seconds);
     // In a window: web pages show inside it.
@@ -125,6 +148,9 @@ private:
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
     std::unique_ptr<SoftwareCanvas> _canvas;
+    bool _showsCanvas = false;  // _canvas is shown in _window
+    bool _showFailed = false;
+    std::string _softwareReason;
     std::unique_ptr<SdlRenderer> _sdlRenderer;
     std::unique_ptr<RenderPass> _pass;
     bool _vsync = false;
@@ -138,12 +164,14 @@ private:
     bool _touching = false;
     bool _clockReset = true;
     FrameStats _stats;
+    Uint64 _firstShown = 0;  // performance counter at the first present
     bool _embedsPages = false;
 };
 
 // The window until it closes. `windowOpened` false: no window could be had at all (the
-// caller may go headless instead); the code returned then means nothing.
-int runDesktop(const DesktopOptions& options, bool& windowOpened);
+// caller may go headless instead; `whyNot`, when given, says why); the code returned
+// then means nothing.
+int runDesktop(const DesktopOptions& options, bool& windowOpened, std::string* whyNot = nullptr);
 
 // The tour headless; screenshots into `shotsDir`. The exit code; `result` says more.
 int runTour(const DesktopOptions& options, const Tour& tour, const std::string& shotsDir, TourResult& result);

@@ -58,6 +58,12 @@ MemoryFigures processMemory() {
 
 double secondsSinceProcessStart() { return startup::secondsSinceProcessStart(); }
 
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 std::string describeScreen(const Scene* scene) {
     if (!scene) return "none";
     if (const auto* t = dynamic_cast<const TransitionScene*>(scene))
@@ -71,25 +77,30 @@ void FrameStats::add(const Frame& frame) {
     auto [it, fresh] = _screenNumbers.try_emplace(frame.screen, static_cast<std::uint32_t>(_screens.size()));
     if (fresh) _screens.push_back(frame.screen);
     _samples.push_back({static_cast<float>(frame.update), static_cast<float>(frame.draw),
-                        static_cast<float>(frame.present), it->second});
+                        static_cast<float>(frame.present), static_cast<float>(frame.updateCpu),
+                        static_cast<float>(frame.drawCpu), static_cast<float>(frame.presentCpu), it->second});
 }
 
-double FrameStats::value(const Sample& s, Part part) {
+double FrameStats::value(const Sample& s, Part part, Clock clock) {
+    const bool cpu = clock == Clock::Cpu;
+    const double update = cpu ? s.updateCpu : s.update;
+    const double draw = cpu ? s.drawCpu : s.draw;
+    const double present = cpu ? s.presentCpu : s.present;
     switch (part) {
-        case Part::Update: return s.update;
-        case Part::Draw: return s.draw;
-        case Part::Present: return s.present;
+        case Part::Update: return update;
+        case Part::Draw: return draw;
+        case Part::Present: return present;
         case Part::Whole: break;
     }
-    return static_cast<double>(s.update) + s.draw + s.present;
+    return update + draw + present;
 }
 
-double FrameStats::quantile(double q, Part part) const { return quantileOf(q, part, 0, false); }
+double FrameStats::quantile(double q, Part part, Clock clock) const { return quantileOf(q, part, clock, 0, false); }
 
-double FrameStats::quantileOf(double q, Part part, std::uint32_t screen, bool oneScreen) const {
+double FrameStats::quantileOf(double q, Part part, Clock clock, std::uint32_t screen, bool oneScreen) const {
     std::vector<double> values;
     for (const Sample& s : _samples)
-        if (!oneScreen || s.screen == screen) values.push_back(value(s, part));
+        if (!oneScreen || s.screen == screen) values.push_back(value(s, part, clock));
     if (values.empty()) return 0.0;
     std::sort(values.begin(), values.end());
     const double rank = std::ceil(std::clamp(q, 0.0, 1.0) * static_cast<double>(values.size()));
@@ -99,43 +110,52 @@ double FrameStats::quantileOf(double q, Part part, std::uint32_t screen, bool on
 
 FrameStats::Frame FrameStats::worst() const {
     const auto it = std::max_element(_samples.begin(), _samples.end(), [](const Sample& a, const Sample& b) {
-        return value(a, Part::Whole) < value(b, Part::Whole);
+        return value(a, Part::Whole, Clock::Wall) < value(b, Part::Whole, Clock::Wall);
     });
     if (it == _samples.end()) return {};
-    return {it->update, it->draw, it->present, _screens[it->screen]};
+    return {it->update, it->draw, it->present, _screens[it->screen], it->updateCpu, it->drawCpu, it->presentCpu};
 }
 
 std::string FrameStats::report(const MemoryFigures& memory) const {
     const std::pair<const char*, Part> parts[] = {
-        {"update ", Part::Update},
-        {"draw   ", Part::Draw},
+        {"update", Part::Update},
+        {"draw", Part::Draw},
         {"present", Part::Present},
-        {"frame  ", Part::Whole},
+        {"frame", Part::Whole},
     };
     std::ostringstream out;
     out << "frames: " << _samples.size() << "\n";
     if (_firstFrameShown >= 0.0) out << "first frame shown " << millis(_firstFrameShown) << " ms after the start\n";
-    out << "ms          median     p99   worst\n";
+    // Headings and figures in the same columns.
+    constexpr const char* kColumns = "%-9s %12s %7s %7s %12s %7s %7s\n";
+    char line[192];
+    std::snprintf(line, sizeof line, kColumns, "ms", "wall median", "p99", "worst", "CPU median", "p99", "worst");
+    out << line;
     for (const auto& [name, part] : parts) {
-        char line[96];
-        std::snprintf(line, sizeof line, "  %s %8s %7s %7s\n", name, millis(quantile(0.5, part)).c_str(),
-                      millis(quantile(0.99, part)).c_str(), millis(quantile(1.0, part)).c_str());
+        std::snprintf(line, sizeof line, kColumns, ("  " + std::string(name)).c_str(),
+                      millis(quantile(0.5, part)).c_str(), millis(quantile(0.99, part)).c_str(),
+                      millis(quantile(1.0, part)).c_str(), millis(quantile(0.5, part, Clock::Cpu)).c_str(),
+                      millis(quantile(0.99, part, Clock::Cpu)).c_str(),
+                      millis(quantile(1.0, part, Clock::Cpu)).c_str());
         out << line;
     }
     if (!_samples.empty()) {
         const Frame w = worst();
-        out << "worst frame: " << millis(w.total()) << " ms on " << w.screen << "\n";
+        out << "worst frame: " << millis(w.total()) << " ms on " << w.screen << " (CPU " << millis(w.totalCpu())
+            << " ms)\n";
     }
     // Per screen, in the order they were first shown.
     std::vector<std::size_t> counts(_screens.size(), 0);
     for (const Sample& s : _samples) ++counts[s.screen];
-    out << "per screen (frame ms): frames median p99 worst\n";
+    out << "per screen (frame ms): frames, wall median p99 worst, CPU median p99 worst\n";
     for (std::uint32_t screen = 0; screen < _screens.size(); ++screen) {
-        char line[160];
-        std::snprintf(line, sizeof line, "  %-44s %6zu %7s %7s %7s\n", _screens[screen].c_str(), counts[screen],
-                      millis(quantileOf(0.5, Part::Whole, screen, true)).c_str(),
-                      millis(quantileOf(0.99, Part::Whole, screen, true)).c_str(),
-                      millis(quantileOf(1.0, Part::Whole, screen, true)).c_str());
+        std::snprintf(line, sizeof line, "  %-44s %6zu %7s %7s %7s   %7s %7s %7s\n", _screens[screen].c_str(),
+                      counts[screen], millis(quantileOf(0.5, Part::Whole, Clock::Wall, screen, true)).c_str(),
+                      millis(quantileOf(0.99, Part::Whole, Clock::Wall, screen, true)).c_str(),
+                      millis(quantileOf(1.0, Part::Whole, Clock::Wall, screen, true)).c_str(),
+                      millis(quantileOf(0.5, Part::Whole, Clock::Cpu, screen, true)).c_str(),
+                      millis(quantileOf(0.99, Part::Whole, Clock::Cpu, screen, true)).c_str(),
+                      millis(quantileOf(1.0, Part::Whole, Clock::Cpu, screen, true)).c_str());
         out << line;
     }
     out << "memory: peak resident " << megabytes(memory.peakResidentBytes) << ", resident "

@@ -1,7 +1,10 @@
 #pragma once
 // Frame statistics of a run: each frame's update, draw and present times and the screen
 // it showed, summed up at the end as count, median, 99th percentile and worst, with the
-// worst frame's screen, next to what the process holds in memory.
+// worst frame's screen, next to what the process holds in memory. Each time is kept on
+// the wall clock and in the main thread's CPU time: on a loaded machine the wall clock
+// also counts the time the thread waited for a core, and a present that waits for the
+// display's refresh costs wall time but no CPU.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +30,8 @@ struct MemoryFigures {
 MemoryFigures processMemory();
 // Seconds since the process started (to the kernel's clock tick, 10 ms here).
 double secondsSinceProcessStart();
+// The calling thread's CPU time so far, in seconds.
+double threadCpuSeconds();
 
 // The screen a scene shows, for a report: the class of its layer, or of the scene a
 // transition brings in ("TransitionFade>SceneMenu").
@@ -35,15 +40,20 @@ std::string describeScreen(const Scene* scene);
 class FrameStats {
 public:
     struct Frame {
-        double update = 0.0;  // seconds
+        double update = 0.0;  // seconds on the wall clock
         double draw = 0.0;
         double present = 0.0;
         std::string screen;
+        double updateCpu = 0.0;  // seconds of the main thread's CPU
+        double drawCpu = 0.0;
+        double presentCpu = 0.0;
         double total() const { return update + draw + present; }
+        double totalCpu() const { return updateCpu + drawCpu + presentCpu; }
     };
     enum class Part { Update, Draw, Present, Whole };
+    enum class Clock { Wall, Cpu };
 
-    // Kept as 16 bytes a frame, the screen by number: a window left running for hours
+    // Kept as 28 bytes a frame, the screen by number: a window left running for hours
     // records a frame every 16 ms.
     void add(const Frame& frame);
     // When the first frame was shown, in seconds after the process started.
@@ -52,12 +62,13 @@ public:
 
     // The figure at quantile q (0 to 1) of one part of the frames, in seconds; nearest
     // rank, 0 when there are none.
-    double quantile(double q, Part part) const;
+    double quantile(double q, Part part, Clock clock = Clock::Wall) const;
     // The longest frame; a zero frame on no screen when there are none.
     Frame worst() const;
 
     // Lines for a person: frames, the three parts and the whole at the median, the 99th
-    // percentile and the worst, the worst frame's screen, then the memory.
+    // percentile and the worst (wall, then CPU), the worst frame's screen, per screen,
+    // then the memory.
     std::string report(const MemoryFigures& memory) const;
 
 private:
@@ -65,10 +76,13 @@ private:
         float update;
         float draw;
         float present;
+        float updateCpu;
+        float drawCpu;
+        float presentCpu;
         std::uint32_t screen;
     };
-    static double value(const Sample& s, Part part);
-    double quantileOf(double q, Part part, std::uint32_t screen, bool oneScreen) const;
+    static double value(const Sample& s, Part part, Clock clock);
+    double quantileOf(double q, Part part, Clock clock, std::uint32_t screen, bool oneScreen) const;
 
     std::vector<Sample> _samples;
     std::vector<std::string> _screens;

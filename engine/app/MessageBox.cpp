@@ -19,7 +19,7 @@ void messageBox(const std::string& message, const std::string& title) {
         std::lock_guard<std::mutex> lock(g_mutex);
         g_shown.push_back(platform::MessageBoxRecord{message, title});
     }
-    log::engine("message box: %s", message.c_str());
+    log::engine(log::Priority::Info, "message box: %s", message.c_str());
     Director::getInstance()->getScheduler()->performFunctionInMainThread(
         [message, title] { MessageBoxOverlay::show(title, message); });
 }

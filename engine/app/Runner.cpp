@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/Director.h"
 #include "app/GLView.h"
+#include "app/StopSignal.h"
 #include "app/Tour.h"
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
@@ -48,7 +49,8 @@ bool parseLaunchArgs(const std::vector<std::string>& args, LaunchArgs& out, std:
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool takesValue = arg == "--size" || arg == "--frames" || arg == "--tour" || arg == "--shots";
+        const bool takesValue =
+            arg == "--size" || arg == "--frames" || arg == "--tour" || arg == "--shots" || arg == "--renderer";
         if (takesValue && i + 1 >= args.size()) return fail(arg + " needs a value");
         const std::string value = takesValue ? args[++i] : std::string();
         const std::string shown = "'" + printableText(value) + "'";
@@ -62,6 +64,9 @@ bool parseLaunchArgs(const std::vector<std::string>& args, LaunchArgs& out, std:
         } else if (arg == "--tour" || arg == "--shots") {
             if (value.empty()) return fail(arg + " needs a " + (arg == "--tour" ? "file" : "folder") + " name, not ''");
             (arg == "--tour" ? out.tourFile : out.shotsDir) = value;
+        } else if (arg == "--renderer") {
+            if (!parseRendererOption(value, out.renderer))
+                return fail("--renderer " + shown + " is not software or opengl");
         } else if (arg == "--fullscreen") {
             out.fullscreen = true;
         } else if (arg == "--mute") {
@@ -77,7 +82,8 @@ bool parseLaunchArgs(const std::vector<std::string>& args, LaunchArgs& out, std:
     return true;
 }
 
-int runHeadless(const RunOptions& options) {
+int runHeadless(const RunOptions& options, long* framesRun) {
+    if (framesRun) *framesRun = 0;
     onLibraryLoaded(nullptr);
     Application* app = Application::getInstance();
     if (!app) {
@@ -89,8 +95,10 @@ int runHeadless(const RunOptions& options) {
     // As on a device, the surface exists before the launch handler runs.
     director->setOpenGLView(GLView::create(options.viewName, options.frameWidth, options.frameHeight));
     if (!app->applicationDidFinishLaunching()) return 1;
-    for (long frame = 0; !director->hasEnded() && (options.maxFrames < 0 || frame < options.maxFrames); ++frame)
+    long frame = 0;
+    for (; !director->hasEnded() && !stopSignal() && (options.maxFrames < 0 || frame < options.maxFrames); ++frame)
         director->mainLoop(director->getAnimationInterval());
+    if (framesRun) *framesRun = frame;
     AudioEngine::end();
     return 0;
 }

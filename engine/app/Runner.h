@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/RendererChoice.h"
+
 namespace engine::platform {
 
 // What the desktop runner's command line asks for.
@@ -16,6 +18,7 @@ struct LaunchArgs {
     bool stats = false;
     bool help = false;
     long frames = -1;  // negative: not asked for
+    RendererOption renderer = RendererOption::Auto;
     std::string tourFile;
     std::string shotsDir;
 };
@@ -25,7 +28,8 @@ constexpr long kMaxRunFrames = 100'000'000;
 
 // Parses the arguments after the program name:
 //   --size WIDTHxHEIGHT (1 to kMaxWindowSide each), --fullscreen, --mute, --stats,
-//   --tour FILE, --shots DIR, --frames N (0 to kMaxRunFrames), --help.
+//   --tour FILE, --shots DIR, --frames N (0 to kMaxRunFrames), --renderer software|opengl,
+//   --help.
 // False with one line naming the argument at fault and what it must be. Paths are
 // returned as given (not empty).
 bool parseLaunchArgs(const std::vector<std::string>& args, LaunchArgs& out, std::string& error);
@@ -38,7 +42,8 @@ struct RunOptions {
     long maxFrames = -1;
 };
 
-// Returns the process exit code.
-int runHeadless(const RunOptions& options);
+// Returns the process exit code; `framesRun`, when given, the frames that ran. A stop
+// request (StopSignal.h) ends the run before its next frame.
+int runHeadless(const RunOptions& options, long* framesRun = nullptr);
 
 }  // namespace engine::platform

@@ -126,6 +126,15 @@ void releaseAll(std::vector<Ref*>& refs) {
     refs.clear();
 }
 
+// Marks the time a handler runs for a dispatched input (dispatches may nest).
+struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+    Depth(const Depth&) = delete;
+    Depth& operator=(const Depth&) = delete;
+};
+
 // Touches and keys are dropped while a scene transition runs or the dispatcher is off.
 bool inputBlocked(bool enabled) { return !enabled || Services::get().isTransitioning(); }
 }  // namespace
@@ -223,8 +232,23 @@ std::size_t EventDispatcher::listenerCount() const { return _impl->sceneGraphCou
 
 // ---------------------------------------------------------------- touches
 
+bool EventDispatcher::isInputFrameFree() const {
+    return _dispatching == 0 || !_claimed || _claimInput == _input || _claimTime != Services::get().getTotalTime();
+}
+
+bool EventDispatcher::claimInputFrame() {
+    if (!isInputFrameFree()) return false;
+    if (_dispatching == 0) return true;
+    _claimed = true;
+    _claimInput = _input;
+    _claimTime = Services::get().getTotalTime();
+    return true;
+}
+
 void EventDispatcher::dispatchTouchBegan(int id, const Vec2& location) {
     if (_capture && _capture->captureTouch(EventTouch::EventCode::BEGAN, id, location)) return;
+    ++_input;
+    Depth depth(_dispatching);
     if (inputBlocked(_enabled)) {
         _impl->touches.clear();
         return;
@@ -268,6 +292,8 @@ void EventDispatcher::dispatchTouchCancelled(int id, const Vec2& location) {
 
 void EventDispatcher::deliverToClaimers(int id, const Vec2& location, EventTouch::EventCode code) {
     if (_capture && _capture->captureTouch(code, id, location)) return;
+    ++_input;
+    Depth depth(_dispatching);
     if (inputBlocked(_enabled)) {
         _impl->touches.clear();
         return;
@@ -315,12 +341,16 @@ void dispatchKey(const std::vector<ListenerRef>& listeners, EventKeyboard::KeyCo
 
 void EventDispatcher::dispatchKeyPressed(EventKeyboard::KeyCode code) {
     if (_capture && _capture->captureKey(code, true)) return;
+    ++_input;
+    Depth depth(_dispatching);
     if (inputBlocked(_enabled)) return;
     dispatchKey(_impl->collect(EventListener::Type::Keyboard), code, true);
 }
 
 void EventDispatcher::dispatchKeyReleased(EventKeyboard::KeyCode code) {
     if (_capture && _capture->captureKey(code, false)) return;
+    ++_input;
+    Depth depth(_dispatching);
     if (inputBlocked(_enabled)) return;
     dispatchKey(_impl->collect(EventListener::Type::Keyboard), code, false);
 }

@@ -43,10 +43,18 @@ public:
         if (_boxes.empty()) return;
         _boxes.pop_front();
         _okTouch = -1;
-        if (_boxes.empty())
-            _root.reset();
-        else
+        if (!_boxes.empty()) {
             present();
+            return;
+        }
+        _root.reset();
+        // The input that closed it is the frame's one: the rest of the frame's goes nowhere.
+        _quiet = true;
+        const std::uint64_t generation = ++_generation;
+        if (Scheduler* s = Services::get().getScheduler())
+            s->performFunctionInMainThread([this, generation] {
+                if (generation == _generation) _quiet = false;
+            });
     }
 
     void reset() {
@@ -55,6 +63,7 @@ public:
         _okTouch = -1;
         _backHeld = false;
         _armed = false;
+        _quiet = false;
         ++_generation;
         if (_dispatcher) _dispatcher->setInputCapture(nullptr);
         _dispatcher = nullptr;
@@ -67,7 +76,7 @@ public:
     Rect okArea() const { return showing() ? _ok : Rect(); }
 
     bool captureTouch(EventTouch::EventCode code, int id, const Vec2& at) override {
-        if (!showing()) return false;
+        if (!showing()) return _quiet && code == EventTouch::EventCode::BEGAN;
         switch (code) {
             case EventTouch::EventCode::BEGAN:
                 if (_armed && _ok.containsPoint(at)) _okTouch = id;
@@ -95,6 +104,7 @@ public:
     bool captureKey(EventKeyboard::KeyCode code, bool pressed) override {
         const bool back = code == EventKeyboard::KeyCode::KEY_BACK;
         if (!showing()) {
+            if (_quiet && pressed) return true;
             // The release of the press that closed the last box.
             if (!back || pressed || !_backHeld) return false;
             _backHeld = false;
@@ -164,6 +174,8 @@ private:
     bool _armed = false;
     int _okTouch = -1;
     bool _backHeld = false;
+    // The frame the last box closed in.
+    bool _quiet = false;
     std::uint64_t _generation = 0;
     EventDispatcher* _dispatcher = nullptr;
 };

@@ -7,7 +7,8 @@
 //
 // One box at a time: a box asked for while another shows waits its turn, and each box
 // takes input for closing only from the frame after it came, so two taps or keys in one
-// frame close one box, not the next one as well.
+// frame close one box, not the next one as well; and once the last has closed, the rest
+// of that frame's taps and key presses go nowhere, not to the scene.
 //
 // Main thread only. The platform draws node() after the running scene.
 

@@ -1,5 +1,5 @@
-// The run's frame statistics: quantiles over all frames and per screen, the worst frame
-// and its screen, kept compact.
+// The run's frame statistics: quantiles over all frames and per screen, on the wall clock
+// and in CPU time, the worst frame and its screen, kept compact.
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,14 @@ using engine::platform::MemoryFigures;
 
 namespace {
 
-FrameStats::Frame frame(double updateMs, double drawMs, double presentMs, const char* screen) {
-    return {updateMs / 1000.0, drawMs / 1000.0, presentMs / 1000.0, screen};
+// The CPU time is a share of the wall time, as when the thread waits for a core or for
+// the display.
+FrameStats::Frame frame(double updateMs, double drawMs, double presentMs, const char* screen, double cpuShare = 1.0) {
+    FrameStats::Frame f{updateMs / 1000.0, drawMs / 1000.0, presentMs / 1000.0, screen};
+    f.updateCpu = f.update * cpuShare;
+    f.drawCpu = f.draw * cpuShare;
+    f.presentCpu = f.present * cpuShare;
+    return f;
 }
 
 }  // namespace
@@ -47,6 +53,33 @@ TEST(FrameStatsTest, QuantilesWorstAndScreensOverAllFrames) {
     EXPECT_EQ(report.find("  SceneMenu ", menu + 1), std::string::npos);
     EXPECT_NE(report.find("      11    5.60   10.60   10.60", menu), std::string::npos) << report;
     EXPECT_NE(report.find("       2    2.60   35.10   35.10", map), std::string::npos) << report;
+}
+
+// Wall and CPU time are summed up apart, each over its own frames: the worst on the wall
+// clock need not be the worst in CPU time.
+TEST(FrameStatsTest, CpuTimeIsReportedBesideWallTime) {
+    FrameStats stats;
+    // Twenty frames that wait out most of their present (0.2 of the wall time is CPU),
+    // and one short frame that is all CPU.
+    for (int i = 0; i < 20; ++i) stats.add(frame(1.0, 4.0, 15.0, "SceneMenu", 0.2));
+    stats.add(frame(1.0, 9.0, 1.0, "SceneMap"));
+    EXPECT_NEAR(stats.quantile(0.5, FrameStats::Part::Whole), 0.020, 1e-6);
+    EXPECT_NEAR(stats.quantile(0.5, FrameStats::Part::Whole, FrameStats::Clock::Cpu), 0.004, 1e-6);
+    EXPECT_NEAR(stats.quantile(1.0, FrameStats::Part::Whole, FrameStats::Clock::Cpu), 0.011, 1e-6);
+    EXPECT_NEAR(stats.quantile(1.0, FrameStats::Part::Present, FrameStats::Clock::Cpu), 0.003, 1e-6);
+    const FrameStats::Frame worst = stats.worst();
+    EXPECT_EQ(worst.screen, "SceneMenu");
+    EXPECT_NEAR(worst.totalCpu(), 0.004, 1e-6);
+
+    const std::string report = stats.report(MemoryFigures{});
+    EXPECT_NE(report.find("ms         wall median     p99   worst   CPU median     p99   worst\n"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("  frame          20.00   20.00   20.00         4.00   11.00   11.00\n"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("worst frame: 20.00 ms on SceneMenu (CPU 4.00 ms)\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("  SceneMap "), std::string::npos) << report;
+    EXPECT_NE(report.find("       1   11.00   11.00   11.00     11.00   11.00   11.00\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("      20   20.00   20.00   20.00      4.00    4.00    4.00\n"), std::string::npos) << report;
 }
 
 TEST(FrameStatsTest, TheMemoryLineSaysWhatIsResident) {

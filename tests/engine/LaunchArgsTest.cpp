@@ -16,7 +16,7 @@ TEST(LaunchArgs, TakesEveryOption) {
     LaunchArgs a;
     std::string error;
     ASSERT_TRUE(parseLaunchArgs({"--size", "1920x1080", "--fullscreen", "--mute", "--tour", "t.tour", "--shots",
-                                 "out", "--frames", "120", "--stats"},
+                                 "out", "--frames", "120", "--stats", "--renderer", "software"},
                                 a, error))
         << error;
     EXPECT_EQ(a.width, 1920);
@@ -27,11 +27,15 @@ TEST(LaunchArgs, TakesEveryOption) {
     EXPECT_EQ(a.tourFile, "t.tour");
     EXPECT_EQ(a.shotsDir, "out");
     EXPECT_EQ(a.frames, 120);
+    EXPECT_EQ(a.renderer, RendererOption::Software);
     EXPECT_FALSE(a.help);
 
     ASSERT_TRUE(parseLaunchArgs({}, a, error));
     EXPECT_EQ(a.width, 1366);
     EXPECT_EQ(a.frames, -1);
+    EXPECT_EQ(a.renderer, RendererOption::Auto);
+    ASSERT_TRUE(parseLaunchArgs({"--renderer", "opengl"}, a, error)) << error;
+    EXPECT_EQ(a.renderer, RendererOption::OpenGL);
     ASSERT_TRUE(parseLaunchArgs({"--help"}, a, error));
     EXPECT_TRUE(a.help);
     ASSERT_TRUE(parseLaunchArgs({"--size", "16384x1", "--frames", "0"}, a, error)) << error;
@@ -65,6 +69,10 @@ TEST(LaunchArgs, RefusesWithOneLineNamingTheFault) {
         {{"--tour"}, "--tour needs a value"},
         {{"--mute", "--shots"}, "--shots needs a value"},
         {{"--\x1b[2J"}, "unknown option '--\\x1b[2J'"},
+        {{"--renderer"}, "--renderer needs a value"},
+        {{"--renderer", "vulkan"}, "--renderer 'vulkan' is not software or opengl"},
+        {{"--renderer", ""}, "--renderer ''"},
+        {{"--renderer", "software\x1b[2J"}, "--renderer 'software\\x1b[2J'"},
     };
     for (const Case& c : cases) {
         LaunchArgs a;

@@ -82,7 +82,12 @@ TEST_F(MessageBoxOverlayTest, ComesOnALaterFrameOverTheSceneAndKeepsItsInputUnti
     EXPECT_EQ(MessageBoxOverlay::node(), nullptr);
     EXPECT_EQ(sceneTaps, 0);
     EXPECT_EQ(sceneKeys, 0);
-    // The scene has its input back.
+    // The key that closed it was the frame's input: more in that frame go nowhere.
+    touch(1, Vec2(50.f, 50.f));
+    back();
+    EXPECT_EQ(sceneTaps + sceneKeys, 0);
+    // From the next frame the scene has its input back.
+    frame();
     touch(0, Vec2(50.f, 50.f));
     back();
     EXPECT_EQ(sceneTaps, 1);
@@ -135,6 +140,7 @@ TEST_F(MessageBoxOverlayTest, ATouchHeldOnTheSceneWhenTheBoxComesIsCancelledTher
     EXPECT_EQ(sceneTaps, 0);
     // Once the box has gone, the scene has its taps back.
     MessageBoxOverlay::close();
+    frame();
     touch(0, Vec2(50.f, 50.f));
     EXPECT_EQ(sceneTaps, 1);
 }

@@ -1,15 +1,23 @@
 // The desktop runner headless (offscreen video, software renderer): launching an
 // application, its first frame's pixels, the mouse as the finger, Escape and Backspace
-// as the back key, minimising as the background, and a whole tour with screenshots.
+// as the back key, minimising as the background, and a whole tour with screenshots. In
+// a window (an X server of the test's own): the renderer chosen, frames drawn in
+// software shown through the window's surface, and no window where no display answers.
 
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "RenderTestPictures.h"
@@ -19,6 +27,7 @@
 #include "ui/MessageBoxOverlay.h"
 #include "app/Director.h"
 #include "app/GLView.h"
+#include "app/WindowFrame.h"
 #include "audio/AudioEngine.h"
 #include "audio/SdlMixerAudioBackend.h"
 #include "base/StartupMarks.h"
@@ -30,11 +39,31 @@
 #include "scene/Touch.h"
 #include "sprites/Sprite.h"
 #include "support/Harness.h"
+#include "support/WaitFor.h"
+#include "support/XServer.h"
 
 using namespace engine;
 using namespace engine::platform;
 
+// SDL's video drivers for displays start D-Bus, whose library keeps its connection's
+// allocations for the life of the process: not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa's OpenGL driver keeps allocations for the life of the process, and SDL unloads it
+// when video ends, after which the leak checker cannot name it to pass over: what is
+// allocated while OpenGL runs is left out of the check.
+struct OpenGLUnchecked {
+    OpenGLUnchecked() { __lsan_disable(); }
+    ~OpenGLUnchecked() { __lsan_enable(); }
+};
+#else
+struct OpenGLUnchecked {
+    OpenGLUnchecked() {}  // user-provided: a scope guard, not an unused variable
+};
+#endif
 
 // A blue screen with a 200 x 200 red square in the middle, listening to touches and keys.
 class TestApp : public Application {
@@ -315,6 +344,12 @@ TEST_F(DesktopRunnerTest, TheStatisticsMarkTheWayToTheFirstFrameAndTheDeviceOpen
         } while (!mixer->isDeviceOpen() && std::chrono::steady_clock::now() < deadline);
         deviceOpen = mixer->isDeviceOpen();
         EXPECT_FALSE(mixer->isOpeningAhead());
+        // Drawing a frame costs the main thread CPU time, and never more than the wall
+        // time it took.
+        const FrameStats& stats = runner.frameStats();
+        EXPECT_GT(stats.quantile(1.0, FrameStats::Part::Draw, FrameStats::Clock::Cpu), 0.0);
+        EXPECT_LE(stats.quantile(0.5, FrameStats::Part::Whole, FrameStats::Clock::Cpu),
+                  stats.quantile(0.5, FrameStats::Part::Whole) * 1.05 + 1e-4);
         report = runner.statsReport();
     }
     const std::vector<startup::Mark> marks = startup::marks();
@@ -377,6 +412,241 @@ TEST_F(DesktopRunnerTest, ATourRunsHeadlessAndLeavesItsScreenshots) {
     EXPECT_EQ(Color4B(centre[0], centre[1], centre[2], centre[3]), Color4B(255, 0, 0, 255));
     SDL_FreeSurface(rgba);
     EXPECT_TRUE(std::filesystem::is_regular_file(shots + "/02-second.png"));
+}
+
+// An environment variable set for one scope, as it was afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : _name(name) {
+        if (const char* old = std::getenv(name)) _old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (_old)
+            setenv(_name, _old->c_str(), 1);
+        else
+            unsetenv(_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* _name;
+    std::optional<std::string> _old;
+};
+
+TEST(DesktopRunnerDisplay, OnlyDriversThatShowWindowsCount) {
+    for (const char* real : {"x11", "wayland", "KMSDRM"}) EXPECT_TRUE(videoDriverShowsWindows(real)) << real;
+    for (const char* none : {"offscreen", "dummy", "evdev", ""}) EXPECT_FALSE(videoDriverShowsWindows(none)) << none;
+}
+
+// A stale DISPLAY, or SDL told to use a driver that shows nothing: SDL starts all the
+// same (on its offscreen driver), but the launch fails before any window, saying why,
+// so that the caller plays the tour headless instead of an invisible window forever.
+TEST_F(DesktopRunnerTest, NoWindowIsReportedWhereNoneCanBeShown) {
+    const std::string dead = testsupport::unservedDisplay();
+    struct Case {
+        const char* display;
+        const char* driver;  // SDL_VIDEODRIVER
+        std::string named;   // what the reason names
+    };
+    const Case cases[] = {
+        {dead.c_str(), nullptr, "no display answers at DISPLAY '" + dead + "'"},
+        {dead.c_str(), "offscreen", "SDL_VIDEODRIVER 'offscreen'"},
+        {":0", "dummy", "SDL_VIDEODRIVER 'dummy'"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv display("DISPLAY", c.display);
+        ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+        ScopedEnv driver("SDL_VIDEODRIVER", c.driver);
+        DesktopOptions options = headless();
+        options.headless = false;
+        DesktopRunner runner(options);
+        std::string why;
+        EXPECT_FALSE(runner.launch(why)) << c.named;
+        EXPECT_FALSE(runner.hasWindow()) << c.named;
+        EXPECT_NE(why.find(c.named), std::string::npos) << why;
+        EXPECT_EQ(app.launches, 0) << c.named;
+    }
+}
+
+// A real window, in the test's own X server, where OpenGL is Mesa's software rasteriser.
+class DesktopWindowTest : public DesktopRunnerTest {
+protected:
+    void SetUp() override {
+        if (!testsupport::XServer::instance().ok())
+            GTEST_SKIP() << "no X server can be started: " << testsupport::XServer::instance().why();
+        DesktopRunnerTest::SetUp();
+    }
+    DesktopOptions windowed(RendererOption renderer) {
+        DesktopOptions o = headless();
+        o.headless = false;
+        o.renderer = renderer;
+        return o;
+    }
+    // The window's surface, as the X server is handed it.
+    static Color4B shownPixel(SDL_Window* window, int x, int y) {
+        SDL_Surface* s = SDL_GetWindowSurface(window);
+        if (!s || x >= s->w || y >= s->h) return Color4B(0, 0, 0, 0);
+        Uint32 pixel = 0;
+        std::memcpy(&pixel, static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+                    s->format->BytesPerPixel);
+        Color4B c;
+        SDL_GetRGBA(pixel, s->format, &c.r, &c.g, &c.b, &c.a);
+        c.a = 255;
+        return c;
+    }
+};
+
+TEST_F(DesktopWindowTest, SoftwareDrawsIntoTheWindowsOwnSurface) {
+    DesktopRunner runner(windowed(RendererOption::Software));
+    std::string error;
+    ASSERT_TRUE(runner.launch(error)) << error;
+    ASSERT_TRUE(runner.drawsInSoftware());
+    EXPECT_NE(runner.softwareReason().find("--renderer"), std::string::npos) << runner.softwareReason();
+    SDL_RendererInfo info{};
+    ASSERT_EQ(SDL_GetRendererInfo(runner.sdlRenderer()->sdlRenderer(), &info), 0);
+    EXPECT_STREQ(info.name, "software");
+    // Nothing of OpenGL was started for it.
+    EXPECT_EQ(SDL_GetWindowFlags(runner.window()) & SDL_WINDOW_OPENGL, 0u);
+
+    runner.step(1.f / 60.f);
+    runner.render();
+    runner.present();
+    EXPECT_EQ(shownPixel(runner.window(), 341, 192), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(shownPixel(runner.window(), 5, 5), Color4B(0, 0, 255, 255));
+    // The mouse maps through the window as before.
+    runner.handleEvent(mouse(SDL_MOUSEBUTTONDOWN, 341, 192));
+    runner.handleEvent(mouse(SDL_MOUSEBUTTONUP, 341, 192));
+    EXPECT_EQ(app.log, (std::vector<std::string>{"began 682,384", "ended 682,384"}));
+}
+
+// Left to the machine, this one (no GPU: EGL lists only Mesa's software device) draws in
+// software without starting OpenGL.
+TEST_F(DesktopWindowTest, WithoutAGpuTheWindowDrawsInSoftwareUnasked) {
+    const GpuCensus census = countGlDevices();
+    if (!census.listed || census.hardware > 0) GTEST_SKIP() << "this machine has a GPU, or EGL lists no devices";
+    DesktopRunner runner(windowed(RendererOption::Auto));
+    std::string error;
+    ASSERT_TRUE(runner.launch(error)) << error;
+    EXPECT_TRUE(runner.drawsInSoftware());
+    EXPECT_NE(runner.softwareReason().find("no GPU"), std::string::npos) << runner.softwareReason();
+    EXPECT_EQ(SDL_GetWindowFlags(runner.window()) & SDL_WINDOW_OPENGL, 0u);
+    runner.step(1.f / 60.f);
+    runner.render();
+    runner.present();
+    EXPECT_EQ(shownPixel(runner.window(), 341, 192), Color4B(255, 0, 0, 255));
+}
+
+// Where EGL gives no word (here: it finds no vendor library), OpenGL is started and its
+// own name for the rasteriser decides: the software path, in the same window.
+TEST_F(DesktopWindowTest, OpenGLOnASoftwareRasteriserIsGivenUpForTheSoftwarePath) {
+    ScopedEnv noVendors("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent.json");
+    if (countGlDevices().listed) GTEST_SKIP() << "EGL was loaded with its vendors before this test";
+    DesktopRunner runner(windowed(RendererOption::Auto));
+    std::string error;
+    {
+        const OpenGLUnchecked unchecked;
+        ASSERT_TRUE(runner.launch(error)) << error;
+    }
+    ASSERT_TRUE(runner.drawsInSoftware());
+    EXPECT_NE(runner.softwareReason().find("OpenGL here runs on a software rasteriser (llvmpipe"), std::string::npos)
+        << runner.softwareReason();
+    runner.step(1.f / 60.f);
+    runner.render();
+    runner.present();
+    EXPECT_EQ(shownPixel(runner.window(), 341, 192), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(shownPixel(runner.window(), 5, 5), Color4B(0, 0, 255, 255));
+}
+
+// A window of another shape than the frame shows it fitted between black bars, and the
+// mouse maps through the same fit.
+TEST_F(DesktopWindowTest, ASoftwareFrameIsFittedToTheWindowAndTheMouseFollows) {
+    app.policy = ResolutionPolicy::SHOW_ALL;
+    DesktopRunner runner(windowed(RendererOption::Software));
+    std::string error;
+    ASSERT_TRUE(runner.launch(error)) << error;
+    // As a window manager might leave it, without the runner keeping its aspect.
+    SDL_SetWindowSize(runner.window(), 683, 500);
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        SDL_PumpEvents();
+        int w = 0, h = 0;
+        SDL_GetWindowSize(runner.window(), &w, &h);
+        return h == 500;
+    }));
+    runner.step(1.f / 60.f);
+    runner.render();
+    runner.present();
+    // The 683 x 384 frame, unscaled, with bars of 58 pixels above and below.
+    EXPECT_EQ(shownPixel(runner.window(), 341, 250), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(shownPixel(runner.window(), 5, 62), Color4B(0, 0, 255, 255));
+    EXPECT_EQ(shownPixel(runner.window(), 5, 40), Color4B(0, 0, 0, 255));
+    EXPECT_EQ(shownPixel(runner.window(), 5, 460), Color4B(0, 0, 0, 255));
+    Vec2 p;
+    EXPECT_FALSE(runner.windowToDesign(341, 40, p));
+    ASSERT_TRUE(runner.windowToDesign(341, 250, p));
+    EXPECT_NEAR(p.x, 683.f, 1.5f);
+    EXPECT_NEAR(p.y, 384.f, 1.5f);
+}
+
+// Asked for, OpenGL it is, whatever it runs on (here Mesa's software rasteriser).
+TEST_F(DesktopWindowTest, OpenGLWhenAskedForEvenOnASoftwareRasteriser) {
+    // Drawing compiles Mesa's shaders, which it keeps as well.
+    const OpenGLUnchecked unchecked;
+    DesktopRunner runner(windowed(RendererOption::OpenGL));
+    std::string error;
+    ASSERT_TRUE(runner.launch(error)) << error;
+    EXPECT_FALSE(runner.drawsInSoftware());
+    SDL_RendererInfo info{};
+    ASSERT_EQ(SDL_GetRendererInfo(runner.sdlRenderer()->sdlRenderer(), &info), 0);
+    EXPECT_EQ(std::string(info.name).rfind("opengl", 0), 0u) << info.name;
+    runner.step(1.f / 60.f);
+    runner.render();
+    runner.present();
+    EXPECT_EQ(runner.sdlRenderer()->capture().at(341, 192), Color4B(255, 0, 0, 255));
+}
+
+// A frame shown in a window of twice its width and four times its height: scaled by two,
+// centred between black bars, from a frame in the window's own format (stretched
+// smoothly) or in another (converted on the way).
+TEST(WindowFrame, AFrameIsScaledToFitBetweenBars) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("frame", 0, 0, 400, 400, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    ASSERT_TRUE(useWindowSurface(window)) << SDL_GetError();
+    const Uint32 windowFormat = SDL_GetWindowSurface(window)->format->format;
+    for (Uint32 format : {windowFormat, static_cast<Uint32>(SDL_PIXELFORMAT_RGBA32)}) {
+        // Red on the left half, green on the right.
+        SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, 200, 100, 32, format);
+        ASSERT_NE(frame, nullptr);
+        SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
+        const SDL_Rect left{0, 0, 100, 100}, right{100, 0, 100, 100};
+        SDL_FillRect(frame, &left, SDL_MapRGBA(frame->format, 255, 0, 0, 255));
+        SDL_FillRect(frame, &right, SDL_MapRGBA(frame->format, 0, 255, 0, 255));
+        SDL_Surface* out = SDL_GetWindowSurface(window);
+        SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 255, 255, 255));  // what a new surface may hold
+        EXPECT_TRUE(showWindowFrame(window, frame)) << SDL_GetError();
+        auto at = [out](int x, int y) {
+            Uint32 pixel = 0;
+            std::memcpy(&pixel, static_cast<const Uint8*>(out->pixels) + y * out->pitch + x * 4, 4);
+            Color4B c;
+            SDL_GetRGBA(pixel, out->format, &c.r, &c.g, &c.b, &c.a);
+            c.a = 255;
+            return c;
+        };
+        EXPECT_EQ(at(100, 200), Color4B(255, 0, 0, 255)) << SDL_GetPixelFormatName(format);
+        EXPECT_EQ(at(300, 200), Color4B(0, 255, 0, 255)) << SDL_GetPixelFormatName(format);
+        EXPECT_EQ(at(5, 101), Color4B(255, 0, 0, 255)) << SDL_GetPixelFormatName(format);
+        EXPECT_EQ(at(395, 298), Color4B(0, 255, 0, 255)) << SDL_GetPixelFormatName(format);
+        for (int y : {0, 99, 300, 399}) EXPECT_EQ(at(200, y), Color4B(0, 0, 0, 255)) << y;
+        SDL_FreeSurface(frame);
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST(DesktopRunner, WithoutAnApplicationThereIsNothingToLaunch) {

@@ -92,6 +92,7 @@ protected:
         const engine::Rect ok = engine::MessageBoxOverlay::okArea();
         h->tap(engine::Vec2(ok.getMidX(), ok.getMidY()));
         ASSERT_EQ(engine::MessageBoxOverlay::showing(), behind > 0);
+        h->frames(1);  // the frame's input was the tap on OK
     }
 
     App app;

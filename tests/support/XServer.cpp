@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 
 namespace testsupport {
 
@@ -74,6 +75,15 @@ void XServer::stop() {
         kill(_pid, SIGTERM);
         waitpid(_pid, nullptr, 0);
         _pid = -1;
+    }
+}
+
+std::string unservedDisplay() {
+    for (int n = 4200;; ++n) {
+        const std::string number = std::to_string(n);
+        const bool served = std::filesystem::exists("/tmp/.X11-unix/X" + number) ||
+                            std::filesystem::exists("/tmp/.X" + number + "-lock");
+        if (!served) return ":" + number;
     }
 }
 

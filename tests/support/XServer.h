@@ -1,11 +1,12 @@
 #pragma once
-// An X server of the process's own (Xvfb, 1366 x 768), started on first use and named in
-// DISPLAY for the rest of the process, since GTK keeps its connection until the process
-// ends. Where Xvfb is missing or does not start, ok() is false and why() says so.
-
-#include <sys/types.h>
+// An X server of the test process's own (Xvfb), for tests of a real window. Started on
+// first use and kept for the life of the process (GTK, once up, keeps its connection);
+// it points DISPLAY at itself and clears WAYLAND_DISPLAY. A test skips, saying why, where
+// none can be started.
 
 #include <string>
+
+#include <sys/types.h>
 
 namespace testsupport {
 
@@ -14,6 +15,11 @@ public:
     static XServer& instance();
     bool ok() const { return _display >= 0; }
     const std::string& why() const { return _why; }
+    // ":N"
+    std::string display() const { return ":" + std::to_string(_display); }
+
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
 
 private:
     XServer();
@@ -24,5 +30,8 @@ private:
     int _display = -1;
     std::string _why;
 };
+
+// ":N" for a display number that no X server of this machine serves (no socket, no lock).
+std::string unservedDisplay();
 
 }  // namespace testsupport
