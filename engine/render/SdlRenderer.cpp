@@ -88,9 +88,8 @@ void SdlRenderer::beginFrame(const FrameSetup& setup) {
     _layerValid = false;
     SDL_SetRenderTarget(_renderer, nullptr);
     SDL_RenderSetClipRect(_renderer, nullptr);
-    SDL_SetRenderDrawColor(_renderer, setup.clearColor.r, setup.clearColor.g, setup.clearColor.b,
-                           setup.clearColor.a);
-    SDL_RenderClear(_renderer);
+    // Cleared before the first draw, unless that draw covers the frame opaquely.
+    _clearPending = true;
 
     _clips.clear();
     // Bars around the design area stay clear: nothing draws outside it.
@@ -107,8 +106,37 @@ void SdlRenderer::beginFrame(const FrameSetup& setup) {
     }
 }
 
+void SdlRenderer::clearIfPending() {
+    if (!_clearPending) return;
+    _clearPending = false;
+    SDL_SetRenderDrawColor(_renderer, _setup.clearColor.r, _setup.clearColor.g, _setup.clearColor.b,
+                           _setup.clearColor.a);
+    // SDL clears the whole target whatever the clip.
+    SDL_RenderClear(_renderer);
+}
+
+bool SdlRenderer::coversOutputOpaquely(const SDL_Vertex (&v)[4], bool textured, const OpaqueRows* opaque) const {
+    if (!_clips.empty() || _outputW <= 0 || _outputH <= 0) return false;
+    const float minX = std::min(v[0].position.x, v[3].position.x), maxX = std::max(v[0].position.x, v[3].position.x);
+    const float minY = std::min(v[0].position.y, v[3].position.y), maxY = std::max(v[0].position.y, v[3].position.y);
+    if (minX > 0.f || minY > 0.f || maxX < static_cast<float>(_outputW) || maxY < static_cast<float>(_outputH))
+        return false;
+    if (!textured) return true;
+    if (!opaque || opaque->width() <= 0 || opaque->height() <= 0) return false;
+    // Every texel the quad may sample, a texel of filtering round its rectangle included.
+    const float u0 = std::min(v[0].tex_coord.x, v[3].tex_coord.x), u1 = std::max(v[0].tex_coord.x, v[3].tex_coord.x);
+    const float t0 = std::min(v[0].tex_coord.y, v[3].tex_coord.y), t1 = std::max(v[0].tex_coord.y, v[3].tex_coord.y);
+    const int w = opaque->width(), h = opaque->height();
+    const int x0 = std::max(0, static_cast<int>(std::floor(u0 * w)) - 1);
+    const int x1 = std::min(w, static_cast<int>(std::ceil(u1 * w)) + 1);
+    const int y0 = std::max(0, static_cast<int>(std::floor(t0 * h)) - 1);
+    const int y1 = std::min(h, static_cast<int>(std::ceil(t1 * h)) + 1);
+    return opaque->covers(x0, y0, x1, y1);
+}
+
 void SdlRenderer::endFrame() {
     if (_inLayer) endLayer();
+    clearIfPending();
     SDL_RenderFlush(_renderer);
     if (_frame % kEvictEveryFrames == 0) evictUnused();
 }
@@ -246,7 +274,7 @@ bool SdlRenderer::fillDirectly(const SDL_Vertex (&v)[4]) {
     if (!_clips.empty() && !intersect(_clips.back(), quadArea, area)) return true;
     // What SDL has queued lands first.
     SDL_RenderFlush(_renderer);
-    return blendFill(_output, area, c);
+    return c.a == 255 ? solidFill(_output, area, c) : blendFill(_output, area, c);
 }
 
 void SdlRenderer::geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, const Quad& quad, Blend blend,
@@ -314,7 +342,19 @@ void SdlRenderer::geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, cons
     // blending and copying sample differently).
     SDL_BlendMode mode = sdlBlend(blend);
     const bool mayCopy = _shortcuts && blend == Blend::Alpha && solid && !fromLayer;
-    if (mayCopy && !texture) {
+    // The first draw of a frame that covers all of it opaquely makes the clear needless.
+    if (_clearPending) {
+        if (_software && mayCopy && upright && coversOutputOpaquely(v, texture != nullptr, opaque)) {
+            _clearPending = false;
+            ++_skippedClearCount;
+        } else {
+            clearIfPending();
+        }
+    }
+    if (mayCopy && !texture && upright && fillDirectly(v)) {
+        ++_opaqueCopyCount;
+        return;
+    } else if (mayCopy && !texture) {
         mode = SDL_BLENDMODE_NONE;
         ++_opaqueCopyCount;
     } else if (mayCopy && opaque && _software && upright && copyInBands(texture, knownBlend, v, *opaque)) {
@@ -519,6 +559,8 @@ void SdlRenderer::beginLayer() {
         _layerBlend = SDL_BLENDMODE_INVALID;
     }
     _layerLastUsed = _frame;
+    // The output's clear is due before drawing turns to the layer.
+    clearIfPending();
     // Without a layer the old scene is drawn straight to the output: a plainer effect.
     if (!_layer || SDL_SetRenderTarget(_renderer, _layer) != 0) return;
     _inLayer = true;

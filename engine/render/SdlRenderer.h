@@ -67,6 +67,8 @@ public:
     std::size_t opaqueCopyCount() const { return _opaqueCopyCount; }
     // Translucent fills blended straight into the output surface so far.
     std::size_t directFillCount() const { return _directFillCount; }
+    // Frames whose clear was left out, their first draw covering them opaquely.
+    std::size_t skippedClearCount() const { return _skippedClearCount; }
 
     void clearCaches();
     std::size_t textureUploads() const { return _textureUploads; }
@@ -110,9 +112,14 @@ private:
     // copy or has too few opaque rows to be worth it.
     bool copyInBands(SDL_Texture* texture, SDL_BlendMode* knownBlend, const SDL_Vertex (&v)[4],
                      const OpaqueRows& opaque);
-    // Blends an upright, evenly coloured, translucent fill of the output straight into
-    // its surface; false, having drawn nothing, when it cannot.
+    // Lays an upright, evenly coloured fill of the output straight into its surface,
+    // opaque or blended; false, having drawn nothing, when it cannot.
     bool fillDirectly(const SDL_Vertex (&v)[4]);
+    // The frame's clear, if it has not been done or made needless yet.
+    void clearIfPending();
+    // The upright quad `v`, drawn without blending, leaves no pixel of the output
+    // unwritten and none translucent (`opaque`: where its texture is opaque).
+    bool coversOutputOpaquely(const SDL_Vertex (&v)[4], bool textured, const OpaqueRows* opaque) const;
     SDL_Vertex toPixels(const Vertex& v) const;
     SDL_Rect toPixelRect(const Rect& worldRect) const;
     void applyClip();
@@ -130,6 +137,8 @@ private:
     bool _shortcuts = true;
     std::size_t _opaqueCopyCount = 0;
     std::size_t _directFillCount = 0;
+    std::size_t _skippedClearCount = 0;
+    bool _clearPending = false;
     // The surface the software renderer draws into, when known.
     SDL_Surface* _output = nullptr;
     // Below this many opaque rows a picture is blended whole.
