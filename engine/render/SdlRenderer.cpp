@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/Log.h"
+#include "render/FrameScale.h"
 #include "render/SurfaceFill.h"
 #include "render/TriangleSplit.h"
 #include "sprites/Texture2D.h"
@@ -48,7 +49,11 @@ std::size_t textureBytes(SDL_Texture* texture) {
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* output)
-    : _renderer(renderer), _output(output), _uploader(renderer) {
+    : _outputRenderer(renderer),
+      _renderer(renderer),
+      _output(output),
+      _outputSurface(output),
+      _uploader(std::make_unique<TextureUploader>(renderer)) {
     SDL_RendererInfo info{};
     _software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
@@ -68,6 +73,46 @@ SDL_Texture* SdlRenderer::counted(SDL_Texture* texture) {
 SdlRenderer::~SdlRenderer() {
     clearCaches();
     if (_layer) SDL_DestroyTexture(_layer);
+    _uploader.reset();
+}
+
+void SdlRenderer::drawOn(std::unique_ptr<SoftwareCanvas> canvas) {
+    // Textures are the renderer's: all of them go with it.
+    clearCaches();
+    if (_layer) SDL_DestroyTexture(_layer);
+    _layer = nullptr;
+    _layerValid = false;
+    _uploader.reset();
+    _canvas = std::move(canvas);
+    _renderer = _canvas ? _canvas->renderer() : _outputRenderer;
+    _output = _canvas ? _canvas->surface() : _outputSurface;
+    _uploader = std::make_unique<TextureUploader>(_renderer);
+    _cacheGeneration = ~std::uint64_t{0};
+}
+
+FrameSetup SdlRenderer::drawingSetup(const FrameSetup& setup) {
+    if (!_drawAtDesignSize || !_software || !canScaleFrame(_outputSurface)) return setup;
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(_outputRenderer, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return setup;
+    const Rect& vp = setup.viewport;
+    auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    const bool texelAPixel = same(vp.origin.x, 0.f) && same(vp.origin.y, 0.f) && same(vp.size.width, outW) &&
+                             same(vp.size.height, outH) && same(setup.designSize.width, outW) &&
+                             same(setup.designSize.height, outH);
+    // Once on a canvas drawing stays there (an unscaled copy costs little), so that the
+    // textures are not made twice over as a window's size goes back and forth.
+    if (texelAPixel && !_canvas) return setup;
+    const int w = std::max(1, static_cast<int>(std::ceil(setup.designSize.width - 1e-3f)));
+    const int h = std::max(1, static_cast<int>(std::ceil(setup.designSize.height - 1e-3f)));
+    if (!_canvas || _canvas->width() != w || _canvas->height() != h) {
+        auto canvas = std::make_unique<SoftwareCanvas>(w, h);
+        if (!canvas->ok()) return setup;
+        drawOn(std::move(canvas));
+    }
+    _canvasOnOutput = vp;
+    FrameSetup onCanvas = setup;
+    onCanvas.viewport = Rect(0.f, 0.f, setup.designSize.width, setup.designSize.height);
+    return onCanvas;
 }
 
 void SdlRenderer::clearCaches() {
@@ -77,8 +122,9 @@ void SdlRenderer::clearCaches() {
     _labels.clear();
 }
 
-void SdlRenderer::beginFrame(const FrameSetup& setup) {
+void SdlRenderer::beginFrame(const FrameSetup& outputSetup) {
     ++_frame;
+    const FrameSetup setup = drawingSetup(outputSetup);
     prefetch();
     _setup = setup;
     if (SDL_GetRendererOutputSize(_renderer, &_outputW, &_outputH) != 0) _outputW = _outputH = 0;
@@ -138,6 +184,11 @@ void SdlRenderer::endFrame() {
     if (_inLayer) endLayer();
     clearIfPending();
     SDL_RenderFlush(_renderer);
+    if (_canvas) {
+        const Color4B& c = _setup.clearColor;
+        scaleFrame(_canvas->surface(), _canvas->width(), _canvas->height(), _outputSurface, _canvasOnOutput,
+                   SDL_Color{c.r, c.g, c.b, 255});
+    }
     if (_frame % kEvictEveryFrames == 0) evictUnused();
 }
 
@@ -150,9 +201,9 @@ void SdlRenderer::prefetch() {
     if (cache->generation() != _cacheGeneration) {
         _cacheGeneration = cache->generation();
         for (Texture2D* t : cache->texturesInLoadOrder())
-            if (!_textures.count(t)) _uploader.request(t);
+            if (!_textures.count(t)) _uploader->request(t);
     }
-    _uploader.pump(kUploadBytesPerFrame, [this](const Texture2D* t, TextureUploader::Uploaded&& uploaded) {
+    _uploader->pump(kUploadBytesPerFrame, [this](const Texture2D* t, TextureUploader::Uploaded&& uploaded) {
         TextureEntry entry;
         entry.texture = const_cast<Texture2D*>(t);
         entry.uploaded = counted(uploaded.texture);
@@ -424,9 +475,9 @@ SdlRenderer::TextureEntry& SdlRenderer::textureFor(const Texture2D* texture) {
     if (it == _textures.end()) {
         TextureEntry entry;
         entry.texture = const_cast<Texture2D*>(texture);
-        if (_uploader.requested(texture)) {
+        if (_uploader->requested(texture)) {
             // On its way but drawn already: finished now.
-            TextureUploader::Uploaded uploaded = _uploader.finish(texture);
+            TextureUploader::Uploaded uploaded = _uploader->finish(texture);
             entry.uploaded = counted(uploaded.texture);
             entry.opaque = std::move(uploaded.opaque);
         } else {
@@ -582,14 +633,14 @@ void SdlRenderer::drawLayer(const Quad& quad, Blend blend) {
     geometry(_layer, &_layerBlend, quad, blend, true);
 }
 
-void SdlRenderer::present() { SDL_RenderPresent(_renderer); }
+void SdlRenderer::present() { SDL_RenderPresent(_outputRenderer); }
 
 RgbaImage SdlRenderer::capture() const {
     RgbaImage image;
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(_renderer, &w, &h) != 0 || w <= 0 || h <= 0) return image;
+    if (SDL_GetRendererOutputSize(_outputRenderer, &w, &h) != 0 || w <= 0 || h <= 0) return image;
     image.pixels.resize(static_cast<std::size_t>(w) * h * 4);
-    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), w * 4) != 0) {
+    if (SDL_RenderReadPixels(_outputRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), w * 4) != 0) {
         log::engine("SdlRenderer: cannot read pixels: %s", SDL_GetError());
         image.pixels.clear();
         return image;
