@@ -18,8 +18,10 @@
 #include "app/DesktopRunner.h"
 #include "app/Director.h"
 #include "app/Runner.h"
+#include "app/StopSignal.h"
 #include "app/Tour.h"
 #include "base/FileUtils.h"
+#include "base/Log.h"
 #include "base/StartupMarks.h"
 #include "storage/UserDefault.h"
 
@@ -39,7 +41,9 @@ void usage(std::FILE* to) {
         "  a window where a display exists; otherwise (or with --tour) the tour runs\n"
         "  headless and its screenshots go to --shots (default: screenshots/ in the\n"
         "  checkout); --frames N runs N frames headless without drawing; --stats\n"
-        "  prints frame times and memory at the end (headless: every frame drawn)\n",
+        "  prints frame times and memory at the end (headless: every frame drawn);\n"
+        "  a headless tour logs to tour.log beside its screenshots, warnings on stderr\n"
+        "  too; Ctrl-C or SIGTERM ends any run cleanly\n",
         to);
 }
 
@@ -75,6 +79,18 @@ void removeOldShots(const fs::path& dir) {
     }
 }
 
+// The tour's progress, in a few lines.
+void tellProgress(const engine::platform::TourProgress& p) {
+    if (p.frames == 1) {
+        std::printf("ZorvanPelkaro: the tour has started: about %ld frames, %zu screenshots; Ctrl-C stops it\n",
+                    p.plannedFrames, p.plannedShots);
+        return;
+    }
+    const long percent = p.plannedFrames > 0 ? p.frames * 100 / p.plannedFrames : 100;
+    std::printf("ZorvanPelkaro: %ld%% of the tour: %ld frames, %zu screenshot%s\n", percent, p.frames, p.shots,
+                p.shots == 1 ? "" : "s");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +108,9 @@ int main(int argc, char** argv) {
         usage(stdout);
         return 0;
     }
+    // Before SDL or any thread starts: a signal then only asks the loops to stop, and
+    // main's own way out (below) closes everything.
+    engine::platform::catchStopSignals();
     engine::platform::DesktopOptions desktop;
     desktop.title = kTitle;
     desktop.width = args.width;
@@ -140,7 +159,13 @@ int main(int argc, char** argv) {
         options.frameHeight = static_cast<float>(desktop.height);
         std::printf("ZorvanPelkaro: running headless for %ld frames at %dx%d\n", frames, desktop.width,
                     desktop.height);
-        int rc = engine::platform::runHeadless(options);
+        long ran = 0;
+        int rc = engine::platform::runHeadless(options, &ran);
+        if (const int signal = engine::platform::stopSignal()) {
+            std::printf("ZorvanPelkaro: headless run stopped by %s after %ld frames\n",
+                        engine::platform::signalName(signal).c_str(), ran);
+            return engine::platform::exitCodeFor(signal);
+        }
         std::printf("ZorvanPelkaro: headless run finished\n");
         return rc;
     }
@@ -148,6 +173,7 @@ int main(int argc, char** argv) {
     if (tourFile.empty() && engine::platform::displayNamed()) {
         bool opened = false;
         int rc = engine::platform::runDesktop(desktop, opened);
+        // Stopped by a signal, the window closes as by its close button, and exits the same.
         if (opened) return rc;
         std::printf("ZorvanPelkaro: no window could be opened on this display; running the tour headless\n");
     }
@@ -184,15 +210,29 @@ int main(int argc, char** argv) {
         return 2;
     }
     shotsDir = fs::weakly_canonical(shotsDir, ec).string();
+    // The run's log beside its screenshots; the console keeps the warnings and the progress.
+    const std::string logFile = (fs::path(shotsDir) / "tour.log").string();
+    std::string logError;
+    const bool logged = engine::log::setLogFile(logFile, logError);
+    if (!logged) std::fprintf(stderr, "ZorvanPelkaro: %s; logging to the console\n", logError.c_str());
+    // Two runs of one build draw the same numbers, and so take the same screenshots.
+    engine::platform::seedForTour(tour);
+    tour.onProgress = tellProgress;
 
     std::printf("ZorvanPelkaro: no display; running %s headless at %dx%d\n",
                 tourFile.empty() ? "the built-in tour" : tourFile.c_str(), desktop.width, desktop.height);
     engine::platform::TourResult result;
     int rc = engine::platform::runTour(desktop, tour, shotsDir, result);
     if (!result.ok) std::fprintf(stderr, "ZorvanPelkaro: tour failed: %s\n", result.error.c_str());
+    if (result.stopSignal) {
+        std::printf("ZorvanPelkaro: tour stopped by %s after %ld frames\n",
+                    engine::platform::signalName(result.stopSignal).c_str(), result.frames);
+        rc = engine::platform::exitCodeFor(result.stopSignal);
+    }
     if (result.endedEarly) std::printf("ZorvanPelkaro: the game ended before the tour did\n");
     if (engine::Director::getInstance()->hasEnded()) std::printf("ZorvanPelkaro: the game ended itself\n");
-    std::printf("ZorvanPelkaro: %zu screenshot%s after %ld frames in %s\n", result.shots.size(),
-                result.shots.size() == 1 ? "" : "s", result.frames, shotsDir.c_str());
+    std::printf("ZorvanPelkaro: %zu screenshot%s after %ld frames in %s%s%s\n", result.shots.size(),
+                result.shots.size() == 1 ? "" : "s", result.frames, shotsDir.c_str(), logged ? "; the log is " : "",
+                logged ? logFile.c_str() : "");
     return rc;
 }

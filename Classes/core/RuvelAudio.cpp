@@ -124,7 +124,7 @@ void RuvelAudio::setVolume(Layer* layer, float duration, float target) {
                                                                  : static_cast<int>(steps);
     volumeNow = audio().getBackgroundMusicVolume();
     difPerUpdate = std::fabs(volumeNow - target) / static_cast<float>(totalUpdate);
-    log::engine("Diff = %f", difPerUpdate);
+    log::engine(log::Priority::Debug, "Diff = %f", difPerUpdate);
     auto* one = Sequence::create(DelayTime::create(kRampStep), CallFunc::create([] { volumeStep(); }));
     layer->runAction(Repeat::create(one, static_cast<unsigned>(totalUpdate)));
 }
@@ -136,5 +136,5 @@ void RuvelAudio::volumeStep() {
         volumeNow += difPerUpdate;
     volumeNow = std::clamp(volumeNow, 0.f, 1.f);
     audio().setBackgroundMusicVolume(volumeNow);
-    log::engine("Volume = %f", audio().getBackgroundMusicVolume());
+    log::engine(log::Priority::Debug, "Volume = %f", audio().getBackgroundMusicVolume());
 }

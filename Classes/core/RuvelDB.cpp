@@ -1,6 +1,7 @@
 #include "core/RuvelDB.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -26,7 +27,17 @@ int add(int a, int b) {
     if (!__builtin_add_overflow(a, b, &sum)) return sum;
     return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
 }
-void addTo(const std::string& k, int v) { setInt(k, add(getInt(k), v)); }
+// One transaction from read to write: a second game on the same store adding at the same
+// moment waits, and neither addition is lost.
+int change(const std::string& k, const std::function<int(int)>& f) {
+    return UserDefault::getInstance()->changeIntegerForKey(k.c_str(), 0, f);
+}
+void addTo(const std::string& k, int v) {
+    change(k, [v](int old) { return add(old, v); });
+}
+void countUpTo(const std::string& k, int most) {
+    change(k, [most](int old) { return std::min(add(old, 1), most); });
+}
 
 // Two or more digits: parts of 9 or less get one leading zero.
 std::string padded(int v) { return (v <= 9 ? "0" : "") + std::to_string(v); }
@@ -34,12 +45,10 @@ std::string padded(int v) { return (v <= 9 ? "0" : "") + std::to_string(v); }
 }  // namespace
 
 int RuvelDB::getUserXP() { return getInt("UserXP"); }
-void RuvelDB::incrementUserXP(int points) { setInt("UserXP", add(getUserXP(), points)); }
+void RuvelDB::incrementUserXP(int points) { addTo("UserXP", points); }
 
 int RuvelDB::getTrophyTagModule(int n) { return getInt(key("trophyTag", n)); }
-void RuvelDB::setTrophyTagModule(int n) {
-    setInt(key("trophyTag", n), std::min(add(getTrophyTagModule(n), 1), kMaxTrophies));
-}
+void RuvelDB::setTrophyTagModule(int n) { countUpTo(key("trophyTag", n), kMaxTrophies); }
 
 void RuvelDB::setStartModule(int n) {
     if (getInt(key("start_d", n)) != 0 || getInt(key("start_m", n)) != 0 || getInt(key("start_y", n)) != 0) return;
@@ -80,13 +89,16 @@ void RuvelDB::setUsedModule(int n) { addTo(key("used", n), 1); }
 std::string RuvelDB::getUsedModule(int n) { return std::to_string(getInt(key("used", n))) + " X"; }
 
 bool RuvelDB::setHighScoresModule(int n, int score) {
-    if (getHighScores(n) >= score) return false;
-    setInt(key("highscore", n), score);
-    return true;
+    bool raised = false;
+    const int stored = change(key("highscore", n), [&](int old) {
+        raised = old < score;
+        return raised ? score : old;
+    });
+    return raised && stored == score;
 }
 
 int RuvelDB::getHighScores(int n) { return getInt(key("highscore", n)); }
 std::string RuvelDB::getHighScoresModule(int n) { return std::to_string(getHighScores(n)); }
 
-void RuvelDB::incrementUsing(const std::string& k) { setInt(k, std::min(add(getInt(k), 1), kMaxUsing)); }
+void RuvelDB::incrementUsing(const std::string& k) { countUpTo(k, kMaxUsing); }
 int RuvelDB::getUsing(const std::string& k) { return getInt(k); }

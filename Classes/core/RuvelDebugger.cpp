@@ -92,7 +92,7 @@ void _RuvelPrinterFunc(const char* text) { RuvelLog("%s", text); }
 
 void RuvelLogWithFileLine(const char* format, ...) {
     if (!anyModeOn()) return;
-    log::engine("RuvelLog : %s : %d", __FILE__, 205);
+    log::engine(log::Priority::Debug, "RuvelLog : %s : %d", __FILE__, 205);
     va_list args;
     va_start(args, format);
     _Ruvellog(format, args);

@@ -46,6 +46,8 @@ constexpr float kPromoFade = 0.15f;
 constexpr float kClosingFade = 0.5f;
 // The exit ad comes and goes; the menu takes input again this long after.
 constexpr float kExitAdsSettle = 0.5f;
+// The one pending end of the exit ad's settle: the last show or hide is the one that counts.
+constexpr int kExitAdsSettleTag = 0x5e77;
 const char* const kExitAdsPanel = "PanelDialog.png";
 const char* const kExitAdsClose = "SceneMore/ButtonClose1.png";
 
@@ -263,7 +265,7 @@ bool SceneMenu::init() {
     dialogLayer = Layer::create();
     addChild(dialogLayer, 10);
 
-    log::engine("totalPenggunaan = %d", usage);
+    log::engine(log::Priority::Debug, "totalPenggunaan = %d", usage);
 
     chooseDialog(usage);
     return true;
@@ -420,7 +422,7 @@ void SceneMenu::ButtonMoreCallback(Ref*) {
 }
 
 void SceneMenu::onKeyPressed(EventKeyboard::KeyCode code, Event*) {
-    if (code != EventKeyboard::KeyCode::KEY_BACK || frozen) return;
+    if (code != EventKeyboard::KeyCode::KEY_BACK || frozen || !ScreenScene::claimInput()) return;
     frozen = true;
     if (RuvelInternalAds::isShowingExitAds) {
         leaveExitAds();
@@ -440,7 +442,7 @@ void SceneMenu::exitPath() {
         buttonMenu->setEnabled(false);
         if (RuvelInternalAds::showExitAds(this, [this](Ref* sender) { exitAdsCloseCallback(sender); },
                                           kExitAdsPanel, kExitAdsClose)) {
-            runAction(after(kExitAdsSettle, [this] { frozen = false; }));
+            settleExitAds([this] { frozen = false; });
             return;
         }
         // The picture would not show after all: the confirmation, as without one.
@@ -453,10 +455,19 @@ void SceneMenu::exitPath() {
 void SceneMenu::leaveExitAds() {
     RuvelInternalAds::setSideAdsVisible(this, true);
     RuvelInternalAds::hideExitAds(this);
-    runAction(after(kExitAdsSettle, [this] {
+    settleExitAds([this] {
         unfreeze();
         buttonMenu->setEnabled(true);
-    }));
+    });
+}
+
+// An ad closed within the settle of its showing must not be unfrozen by that earlier
+// settle: a back key within 0.5 s of the close does nothing.
+void SceneMenu::settleExitAds(std::function<void()> then) {
+    stopActionByTag(kExitAdsSettleTag);
+    Action* settle = after(kExitAdsSettle, std::move(then));
+    settle->setTag(kExitAdsSettleTag);
+    runAction(settle);
 }
 
 void SceneMenu::exitAdsCloseCallback(Ref*) {
@@ -474,17 +485,18 @@ bool SceneMenu::onTouchBegan(Touch* touch, Event*) {
     if (frozen) return false;
     if (buttonMenu && !buttonMenu->isEnabled()) return false;
     const Vec2 p = touch->getLocation();
-    if (shipReady && ship->getBoundingBox().containsPoint(p) && ship->isVisible()) {
+    // Each figure acts only for the frame's first input that acts (claimInput, last).
+    if (shipReady && ship->getBoundingBox().containsPoint(p) && ship->isVisible() && ScreenScene::claimInput()) {
         aniKapal();
-    } else if (sunReady && sun->getBoundingBox().containsPoint(p)) {
+    } else if (sunReady && sun->getBoundingBox().containsPoint(p) && ScreenScene::claimInput()) {
         sunReady = false;
         aniMatahari();
-    } else if (whaleReady && whale->getBoundingBox().containsPoint(p)) {
+    } else if (whaleReady && whale->getBoundingBox().containsPoint(p) && ScreenScene::claimInput()) {
         aniPaus();
-    } else if (titleReady && title->getBoundingBox().containsPoint(p)) {
+    } else if (titleReady && title->getBoundingBox().containsPoint(p) && ScreenScene::claimInput()) {
         aniTitle();
     } else if (starShip && starShip->getBoundingBox().containsPoint(p) && starShip->isVisible() &&
-               starShip->getTag() == 1 && starShip->getNumberOfRunningActions() == 0) {
+               starShip->getTag() == 1 && starShip->getNumberOfRunningActions() == 0 && ScreenScene::claimInput()) {
         tapStarShip();
     }
     // Claimed all the same, so that the end of the touch is seen (the promotion figure).
@@ -499,6 +511,7 @@ void SceneMenu::onTouchEnded(Touch* touch, Event*) {
     // Only the open menu: not under a dialog or the exit ad, nor once a way out has begun.
     if (frozen || !buttonMenu->isEnabled()) return;
     if (!promoFigure || !promoFigure->isVisible() || !promoFigure->getBoundingBox().containsPoint(p)) return;
+    if (!ScreenScene::claimInput()) return;
     // This way out bypasses the closing: shut the other ways out before the scene changes.
     frozen = true;
     buttonMenu->setEnabled(false);

@@ -12,6 +12,7 @@
 // game: it takes turns between the cross-promotion exit ad, while its picture is there,
 // and the exit confirmation.
 
+#include <functional>
 #include <string>
 
 #include "base/Ref.h"
@@ -129,6 +130,8 @@ private:
     void exitPath();
     // Back from the exit ad: the side bar again, and the menu live 0.5 s later.
     void leaveExitAds();
+    // `then` 0.5 s after the exit ad came or went, in place of any such call still pending.
+    void settleExitAds(std::function<void()> then);
     // A dialog button: `then` 1 opens the rating page, 2 shares the game; `flag`, when
     // given, is stored true.
     void dialogButtonTapped(engine::Ref* sender, engine::LayerColor* dim, const char* label, int then,

@@ -70,5 +70,5 @@ void SceneMore::buttonHomeCallback(Ref*) {
 }
 
 void SceneMore::onKeyPressed(EventKeyboard::KeyCode code, Event*) {
-    if (code == EventKeyboard::KeyCode::KEY_BACK) buttonSkipCallback(closeItem);
+    if (code == EventKeyboard::KeyCode::KEY_BACK && ScreenScene::claimInput()) buttonSkipCallback(closeItem);
 }

@@ -172,6 +172,7 @@ void ScenePersetujuan::afterOpening() { frozen = false; }
 
 void ScenePersetujuan::playClosing() {
     frozen = true;
+    leaving = true;
     afterClosing();
 }
 
@@ -244,7 +245,9 @@ void ScenePersetujuan::ButtonOpenCallback(Ref*) {
 }
 
 void ScenePersetujuan::ButtonBackCallback(Ref*) {
-    // No frozen test: the engine takes no input during the fade, and the later request wins.
+    // No frozen test: Home works while the pictures pop in. But once: a second Home (or
+    // Home after Open) in the frame the closing began would build a second screen.
+    if (leaving) return;
     closingTarget = kToMenu;
     playClosing();
     RuvelAudio::playEffect(kTouch);

@@ -62,6 +62,8 @@ public:
     void cek();
 
     bool frozen = false;
+    // Set by playClosing for good: Home, which does not test `frozen`, acts only before it.
+    bool leaving = false;
     int closingTarget = kToMenu;
     float rel = 0.f;
     // Letter values 1 to 5, to be tapped in this order; the first two always differ.

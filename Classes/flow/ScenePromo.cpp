@@ -127,7 +127,7 @@ bool ScenePromo::init() {
 }
 
 void ScenePromo::onKeyPressed(EventKeyboard::KeyCode code, Event*) {
-    if (code == EventKeyboard::KeyCode::KEY_BACK) leave(true);
+    if (code == EventKeyboard::KeyCode::KEY_BACK && ScreenScene::claimInput()) leave(true);
 }
 
 void ScenePromo::leave(bool soundFirst) {

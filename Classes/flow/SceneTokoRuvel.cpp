@@ -57,7 +57,7 @@ void SceneTokoRuvel::buttonRefreshCallback(Ref*) {
 }
 
 void SceneTokoRuvel::onKeyPressed(EventKeyboard::KeyCode code, Event*) {
-    if (code != EventKeyboard::KeyCode::KEY_BACK) return;
+    if (code != EventKeyboard::KeyCode::KEY_BACK || !ScreenScene::claimInput()) return;
     if (webView && buttonMenu->isEnabled() && webView->canGoBack())
         webView->goBack();
     else

@@ -244,10 +244,12 @@ void SceneGameCepatTepat::popChoice(int choice) {
 // ---------------------------------------------------------------- judging
 
 bool SceneGameCepatTepat::onTouchBegan(Touch* touch, Event*) {
-    if (frozen || timeUp || !touch) return true;
+    // A quiz on its way out judges nothing: no sound, no next question in the fade.
+    if (frozen || timeUp || leaving || !touch) return true;
     const Vec2 p = touch->getLocation();
     for (std::size_t j = 0; j < 3; ++j) {
         if (!choiceSprites[j]->getBoundingBox().containsPoint(p)) continue;
+        if (!ScreenScene::claimInput()) break;
         if (choiceSprites[j]->getTag() == answer)
             showBenar(static_cast<int>(j) + 1);
         else
@@ -296,6 +298,7 @@ void SceneGameCepatTepat::showSalah(int choice) {
 // ---------------------------------------------------------------- buttons and keys
 
 void SceneGameCepatTepat::ButtonSoundCallback(Ref*) {
+    if (leaving) return;
     repeatButton->setEnabled(false);
     play(QuizContent::questionSound(category, answer, itemSounds));
     runAction(after(1.f, [this] { bReplay(); }));
@@ -328,7 +331,8 @@ void SceneGameCepatTepat::afterClosing() {
 void SceneGameCepatTepat::onKeyPressed(EventKeyboard::KeyCode code, Event*) {
     // Once the star dialog is there, the back key is its Replay.
     if (code != EventKeyboard::KeyCode::KEY_BACK || dialog) return;
-    ButtonBackCallback(backButton);
+    // As a press of the button: not when another input of this frame has acted.
+    if (ScreenScene::claimInput()) ButtonBackCallback(backButton);
 }
 
 void SceneGameCepatTepat::onKeyReleased(EventKeyboard::KeyCode, Event*) {}

@@ -2,7 +2,6 @@
 
 #include "core/CustomVar.h"
 #include "core/RuvelAudio.h"
-#include "scene/ActionInstant.h"
 #include "scene/Touch.h"
 #include "sprites/Sprite.h"
 
@@ -30,13 +29,12 @@ bool LessonExploreScene::onTouchBegan(Touch* touch, Event*) {
     if (frozen) return false;
     const int hit = hitItem(itemSprites, touch->getLocation());
     if (hit < 0) return true;
-    CustomVar::page = hit + 1;
     // The way out is taken now, not when the bounce starts a frame later: a second item
     // or the back key in between must not start another.
-    frozen = true;
-    closingTarget = kItemTarget;
     Sprite* item = itemSprites[static_cast<std::size_t>(hit)];
-    item->runAction(CallFunc::create([this, item] { aniTouch(item); }));
+    if (!startAtHit(item, [this, item] { aniTouch(item); })) return true;
+    CustomVar::page = hit + 1;
+    closingTarget = kItemTarget;
     return true;
 }
 

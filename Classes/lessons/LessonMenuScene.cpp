@@ -1,7 +1,6 @@
 #include "lessons/LessonMenuScene.h"
 
 #include "core/RuvelAudio.h"
-#include "scene/ActionInstant.h"
 #include "scene/Touch.h"
 #include "sprites/Sprite.h"
 
@@ -28,10 +27,8 @@ bool LessonMenuScene::onTouchBegan(Touch* touch, Event*) {
     const int hit = hitItem(itemSprites, touch->getLocation());
     if (hit < 0) return true;
     // As in the explore kind: the way out is taken at the tap.
-    frozen = true;
-    closingTarget = hit + 1;
     Sprite* item = itemSprites[static_cast<std::size_t>(hit)];
-    item->runAction(CallFunc::create([this, item] { aniTouch(item); }));
+    if (startAtHit(item, [this, item] { aniTouch(item); })) closingTarget = hit + 1;
     return true;
 }
 

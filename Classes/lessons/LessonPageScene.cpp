@@ -3,7 +3,7 @@
 #include <string>
 #include "core/CustomVar.h"
 #include "core/RuvelAudio.h"
-#include "scene/ActionInstant.h"
+#include "flow/ScreenScene.h"
 #include "scene/ActionInterval.h"
 #include "scene/Touch.h"
 #include "sprites/Sprite.h"
@@ -141,8 +141,11 @@ bool LessonPageScene::onTouchBegan(Touch* touch, Event*) {
             hit = hit || (s && s->getBoundingBox().containsPoint(p));
         }
         if (!hit) continue;
+        // Frozen at the hit, not when the bounce starts a frame later, so neither the back
+        // key nor a Next or Previous released in the same frame acts as well.
+        if (!ScreenScene::claimInput()) break;
         for (int array : _content->pulseArrays)
-            if (Sprite* s = node(array, i)) s->runAction(CallFunc::create([this, s] { aniTouch(s); }));
+            if (Sprite* s = node(array, i)) startAtHit(s, [this, s] { aniTouch(s); });
         RuvelAudio::stopAllEffects();
         playPageSound(static_cast<int>(i) + 1);
         break;

@@ -9,6 +9,7 @@
 #include "core/RuvelAudio.h"
 #include "core/RuvelRes.h"
 #include "flow/SceneMap.h"
+#include "flow/ScreenScene.h"
 #include "scene/ActionInstant.h"
 #include "scene/ActionInterval.h"
 #include "scene/Scene.h"
@@ -78,6 +79,7 @@ bool LessonScene::beginLesson(const Lesson& lesson, Hooks lessonHooks) {
     RuvelAnalytics::logScreen(lesson.name);
 
     frozen = false;
+    leaving = false;
     closingTarget = 0;
     rel = GlobalVar::relativeSize.x;
     visibleWidth = GlobalVar::winSize.x;
@@ -161,6 +163,7 @@ void LessonScene::slideButtonsIn() {
 
 void LessonScene::playClosing() {
     frozen = true;
+    leaving = true;
     if (_lesson->buttonsSlide) {
         if (buttonBack) {
             buttonBack->stopAllActions();
@@ -234,6 +237,13 @@ int LessonScene::hitItem(const std::vector<Sprite*>& items, const Vec2& p) {
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i]->getBoundingBox().containsPoint(p)) return static_cast<int>(i);
     return -1;
+}
+
+bool LessonScene::startAtHit(Node* node, std::function<void()> start) {
+    if (!ScreenScene::claimInput()) return false;
+    frozen = true;
+    node->runAction(CallFunc::create(std::move(start)));
+    return true;
 }
 
 void LessonScene::pulse(Node* node, const std::vector<float>& scales, std::function<void()> then) {

@@ -155,6 +155,8 @@ public:
     engine::MenuItemSprite* buttonDown = nullptr;
 
     bool frozen = false;
+    // Set by playClosing, for good: what `frozen` does not cover (a release) stops here too.
+    bool leaving = false;
     int closingTarget = 0;
     float rel = 0.f;
 
@@ -189,6 +191,11 @@ protected:
                                      std::vector<engine::Sprite*>& sprites);
     // The first item (in item order) whose box holds `p`: its index, or -1.
     static int hitItem(const std::vector<engine::Sprite*>& items, const engine::Vec2& p);
+    // A hit that starts something on `node` (a bounce, a reading): input is frozen at the
+    // hit, so neither a second finger nor the back key of the same frame gets in, and
+    // `start` runs as `node`'s next action, a frame later. False, with nothing done, when
+    // another input of this frame has already acted.
+    bool startAtHit(engine::Node* node, std::function<void()> start);
     // Scale-to steps of 0.15 s through `scales`, then `then`.
     static void pulse(engine::Node* node, const std::vector<float>& scales, std::function<void()> then);
 

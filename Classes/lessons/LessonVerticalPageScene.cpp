@@ -2,6 +2,7 @@
 
 #include "core/CustomVar.h"
 #include "core/RuvelAudio.h"
+#include "flow/ScreenScene.h"
 #include "scene/Touch.h"
 #include "sprites/Sprite.h"
 #include "ui/MenuItem.h"
@@ -139,7 +140,7 @@ bool LessonVerticalPageScene::onTouchBegan(Touch* touch, Event*) {
     const auto heading = static_cast<std::size_t>(_content->headingArray);
     for (std::size_t i = 0; i < pagePanels.size(); ++i) {
         if (heading < pageSprites.size() && pageSprites[heading][i]->getBoundingBox().containsPoint(p)) {
-            headingTap(pageSprites[heading][i]);
+            if (ScreenScene::claimInput()) headingTap(pageSprites[heading][i]);
             return true;
         }
         if (swipeEnabled && pagePanels[i]->getBoundingBox().containsPoint(p)) {
@@ -153,6 +154,9 @@ bool LessonVerticalPageScene::onTouchBegan(Touch* touch, Event*) {
 void LessonVerticalPageScene::onTouchEnded(Touch* touch, Event*) {
     if (!swipeEnabled || !panelTouched) return;
     panelTouched = false;
+    // A release that turns the page is an action: not once another input of this frame
+    // has acted, nor once the scene is on its way out.
+    if (leaving || !ScreenScene::claimInput()) return;
     const float p = touchedPanelPos.y;
     const float r = touch->getLocation().y;
     const int target = _pager.target();
@@ -173,6 +177,10 @@ void LessonVerticalPageScene::onTouchEnded(Touch* touch, Event*) {
         move(1);
     }
 }
+
+// Taken away by the system: as if the finger had never touched the panel, so a later
+// tap elsewhere turns no page.
+void LessonVerticalPageScene::onTouchCancelled(Touch*, Event*) { panelTouched = false; }
 
 void LessonVerticalPageScene::headingTap(Sprite* heading) {
     frozen = true;

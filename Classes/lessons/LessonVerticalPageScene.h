@@ -42,6 +42,7 @@ public:
 
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+    void onTouchCancelled(engine::Touch* touch, engine::Event* event) override;
 
     void playOpening();
     // Arms the release rule; shows and enables Down while the first page lies below the

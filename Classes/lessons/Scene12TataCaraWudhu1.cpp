@@ -4,7 +4,6 @@
 #include "core/RuvelAudio.h"
 #include "flow/ScreenScene.h"
 #include "lessons/Scene12TataCaraWudhu0.h"
-#include "scene/ActionInstant.h"
 #include "scene/Scene.h"
 #include "scene/Touch.h"
 #include "sprites/Sprite.h"
@@ -46,8 +45,10 @@ bool Scene12TataCaraWudhu1::init() {
 bool Scene12TataCaraWudhu1::onTouchBegan(Touch* touch, Event*) {
     if (frozen) return false;
     Sprite* header = itemSprites[kHeader];
+    // Frozen at the hit: a back key in the same frame must not leave the reading to
+    // start over on a page that is gone.
     if (header->getBoundingBox().containsPoint(touch->getLocation()))
-        header->runAction(CallFunc::create([this, header] { aniTouch(header); }));
+        startAtHit(header, [this, header] { aniTouch(header); });
     return true;
 }
 

@@ -48,6 +48,8 @@ bool Scene1RukunIslam2::init() {
 // page's explanation; Next and Previous even while frozen.
 bool Scene1RukunIslam2::onTouchBegan(Touch* touch, Event* event) {
     if (frozen) return false;
+    // A touch in a frame another input has acted in does nothing at all.
+    if (!ScreenScene::inputFrameFree()) return true;
     stopAllActions();
     return LessonPageScene::onTouchBegan(touch, event);
 }

@@ -99,7 +99,7 @@ bool Scene7NabiUlulAzmi::onTouchBegan(Touch* touch, Event*) {
     const Vec2 p = touch->getLocation();
     // Frozen from the hit on, not from the bounce's first step a frame later, so that
     // neither a second finger nor the back key gets in between.
-    if (text->getBoundingBox().containsPoint(p)) {
+    if (text->getBoundingBox().containsPoint(p) && ScreenScene::claimInput()) {
         frozen = true;
         RuvelAudio::stopAllEffects();
         RuvelAudio::playVoice(kTextVoice);
@@ -108,6 +108,7 @@ bool Scene7NabiUlulAzmi::onTouchBegan(Touch* touch, Event*) {
     for (int i = 0; i < kProphets; ++i) {
         Sprite* prophet = prophetSprites[static_cast<std::size_t>(i)];
         if (!prophet->getBoundingBox().containsPoint(p)) continue;
+        if (!ScreenScene::claimInput()) break;
         frozen = true;
         prophet->runAction(CallFunc::create([this, prophet] { aniTouch(prophet); }));
         RuvelAudio::stopAllEffects();

@@ -260,6 +260,7 @@ bool Scene9AsmaulHusna2::onTouchBegan(Touch* touch, Event*) {
     if (p.x < 0.f || p.x > kWindowWidth || p.y < 0.f || p.y > kWindowHeight) return true;
     for (std::size_t k = 0; k < rowPanels.size(); ++k) {
         if (!rowPanels[k]->getBoundingBox().containsPoint(p)) continue;
+        if (!ScreenScene::claimInput()) break;
         RuvelAudio::stopAllEffects();
         RuvelAudio::playEffect(lessonName("sfx/ah%d", static_cast<int>(k) + 1), false);
         // Taken now, not when the bounce starts a frame later, so nothing slips in between.

@@ -109,7 +109,7 @@ bool Console::listenOnTCP(int port) {
     _wakeWrite = wake[1];
     _port = ntohs(addr.sin_port);
     _thread = std::thread([this, fd, wakeFd = wake[0]] { run(fd, wakeFd); });
-    log::engine("Console: listening on 127.0.0.1:%d", _port.load());
+    log::engine(log::Priority::Info, "Console: listening on 127.0.0.1:%d", _port.load());
     return true;
 }
 

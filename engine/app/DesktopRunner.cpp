@@ -14,6 +14,7 @@
 #include "app/GLView.h"
 #include "app/GtkWebView.h"
 #include "app/MessageBox.h"
+#include "app/StopSignal.h"
 #include "app/ViewFrame.h"
 #include "audio/AudioEngine.h"
 #include "audio/SdlMixerAudioBackend.h"
@@ -487,10 +488,11 @@ int DesktopRunner::runLoop() {
     Director* director = Director::getInstance();
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
-    while (!_quit && !director->hasEnded()) {
+    // A stop signal closes the window as its close button does.
+    while (!_quit && !director->hasEnded() && !stopSignal()) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handleEvent(event);
-        if (_quit) break;
+        if (_quit || stopSignal()) break;
         if (_background) {
             // Nothing runs or draws; wake for the event that brings us back.
             SDL_WaitEventTimeout(nullptr, 100);

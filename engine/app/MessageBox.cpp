@@ -22,7 +22,7 @@ void messageBox(const std::string& message, const std::string& title) {
         g_shown.push_back(box);
         presenter = g_presenter;
     }
-    log::engine("message box: %s", message.c_str());
+    log::engine(log::Priority::Info, "message box: %s", message.c_str());
     if (presenter)
         Director::getInstance()->getScheduler()->performFunctionInMainThread([presenter, box] { presenter(box); });
 }

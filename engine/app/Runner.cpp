@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/Director.h"
 #include "app/GLView.h"
+#include "app/StopSignal.h"
 #include "app/Tour.h"
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
@@ -77,7 +78,8 @@ bool parseLaunchArgs(const std::vector<std::string>& args, LaunchArgs& out, std:
     return true;
 }
 
-int runHeadless(const RunOptions& options) {
+int runHeadless(const RunOptions& options, long* framesRun) {
+    if (framesRun) *framesRun = 0;
     onLibraryLoaded(nullptr);
     Application* app = Application::getInstance();
     if (!app) {
@@ -89,8 +91,10 @@ int runHeadless(const RunOptions& options) {
     // As on a device, the surface exists before the launch handler runs.
     director->setOpenGLView(GLView::create(options.viewName, options.frameWidth, options.frameHeight));
     if (!app->applicationDidFinishLaunching()) return 1;
-    for (long frame = 0; !director->hasEnded() && (options.maxFrames < 0 || frame < options.maxFrames); ++frame)
+    long frame = 0;
+    for (; !director->hasEnded() && !stopSignal() && (options.maxFrames < 0 || frame < options.maxFrames); ++frame)
         director->mainLoop(director->getAnimationInterval());
+    if (framesRun) *framesRun = frame;
     AudioEngine::end();
     return 0;
 }

@@ -38,7 +38,8 @@ struct RunOptions {
     long maxFrames = -1;
 };
 
-// Returns the process exit code.
-int runHeadless(const RunOptions& options);
+// Returns the process exit code; `framesRun`, when given, the frames that ran. A stop
+// request (StopSignal.h) ends the run before its next frame.
+int runHeadless(const RunOptions& options, long* framesRun = nullptr);
 
 }  // namespace engine::platform

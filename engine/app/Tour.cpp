@@ -1,11 +1,16 @@
 #include "app/Tour.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 
+#include "app/StopSignal.h"
 #include "base/FileUtils.h"
 #include "base/Random.h"
 
@@ -44,6 +49,38 @@ bool coordinates(const std::vector<std::string>& words, std::size_t from, std::s
     return true;
 }
 
+// The whole file, or false with the system's reason.
+bool readText(const std::string& path, std::string& text, std::string& reason) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    text.clear();
+    char buffer[8192];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    // A folder opens, and fails at the first read (EISDIR).
+    const int readError = std::ferror(f) ? errno : 0;
+    std::fclose(f);
+    if (readError) reason = std::strerror(readError);
+    return readError == 0;
+}
+
+// Steps that run frames: the length of each, in frames.
+long stepFrames(const TourStep& step, float frameSeconds) {
+    switch (step.kind) {
+        case TourStep::Kind::Wait: return framesFor(step.seconds, frameSeconds);
+        case TourStep::Kind::Frames: return step.frames;
+        case TourStep::Kind::Tap:
+        case TourStep::Kind::Drag: return std::max(1L, framesFor(step.seconds, frameSeconds));
+        case TourStep::Kind::Back: return 1;
+        case TourStep::Kind::Shot:
+        case TourStep::Kind::Seed: return 0;
+    }
+    return 0;
+}
+
 const std::string kSecondsRange = "seconds from 0 to " + std::to_string(static_cast<long>(kMaxTourSeconds));
 const std::string kCoordinateRange = "within +-" + std::to_string(static_cast<long>(kMaxTourCoordinate));
 
@@ -72,18 +109,25 @@ bool prepareShotsDir(const std::string& dir, std::string& error) {
         error = "no folder named for the screenshots";
         return false;
     }
-    if (!FileUtils::getInstance().createDirectory(dir)) {
-        error = "cannot make the screenshot folder " + printableText(dir, 200);
+    namespace fs = std::filesystem;
+    std::error_code made, checked;
+    fs::create_directories(dir, made);
+    if (!fs::is_directory(dir, checked)) {
+        const std::error_code& why = made ? made : checked;
+        error = "cannot make the screenshot folder " + printableText(dir, 200) + ": " +
+                (why ? why.message() : std::string("a file of that name is in the way"));
         return false;
     }
     // Permissions alone don't tell (root, read-only mounts): write a file and take it away.
     const std::string probe = dir + (dir.back() == '/' ? "" : "/") + ".write-check";
     std::FILE* f = std::fopen(probe.c_str(), "wb");
-    const bool written = f && std::fputc('x', f) != EOF;
-    const bool closed = f && std::fclose(f) == 0;
+    int failure = f ? 0 : errno;
+    if (f && std::fputc('x', f) == EOF) failure = errno;
+    // A full disk may show only when the byte is flushed.
+    if (f && std::fclose(f) != 0 && !failure) failure = errno;
     std::remove(probe.c_str());
-    if (!written || !closed) {
-        error = "cannot write into the screenshot folder " + printableText(dir, 200);
+    if (failure) {
+        error = "cannot write into the screenshot folder " + printableText(dir, 200) + ": " + std::strerror(failure);
         return false;
     }
     return true;
@@ -152,10 +196,12 @@ bool parseTour(const std::string& script, Tour& out, std::string& error) {
             step.kind = TourStep::Kind::Shot;
             step.name = w[1];
         } else if (cmd == "seed") {
-            if (args != 1 || !number(w[1], v[0], 0.0, 4294967295.0) || v[0] != std::floor(v[0]))
-                return fail("seed takes a whole number from 0 to 4294967295");
+            const bool random = args == 1 && w[1] == "random";
+            if (args != 1 || (!random && (!number(w[1], v[0], 0.0, 4294967295.0) || v[0] != std::floor(v[0]))))
+                return fail("seed takes a whole number from 0 to 4294967295, or 'random'");
             step.kind = TourStep::Kind::Seed;
-            step.frames = static_cast<long>(v[0]);
+            step.randomSeed = random;
+            step.frames = random ? 0 : static_cast<long>(v[0]);
         } else {
             return fail("unknown command '" + printableText(cmd) + "'");
         }
@@ -166,24 +212,70 @@ bool parseTour(const std::string& script, Tour& out, std::string& error) {
 }
 
 bool loadTour(const std::string& path, Tour& out, std::string& error) {
-    FileUtils& files = FileUtils::getInstance();
-    if (!files.isFileExist(path)) {
-        error = "no tour file " + path;
+    std::string script, reason;
+    if (!readText(path, script, reason)) {
+        out.steps.clear();
+        error = "cannot read the tour file " + printableText(path, 200) + ": " + reason;
         return false;
     }
-    if (!parseTour(files.getStringFromFile(path), out, error)) {
+    if (!parseTour(script, out, error)) {
         error = path + ": " + error;
         return false;
     }
     return true;
 }
 
+std::optional<std::uint32_t> tourStartSeed(const Tour& tour) {
+    std::optional<std::uint32_t> seed = kTourStartSeed;
+    for (const TourStep& step : tour.steps) {
+        if (step.kind != TourStep::Kind::Seed) break;
+        seed = step.randomSeed ? std::nullopt : std::optional<std::uint32_t>(static_cast<std::uint32_t>(step.frames));
+    }
+    return seed;
+}
+
+void seedForTour(const Tour& tour) {
+    const std::optional<std::uint32_t> seed = tourStartSeed(tour);
+    Random::shared().seed(seed ? *seed : Random::unpredictableSeed());
+}
+
+long plannedFrames(const Tour& tour, float frameSeconds) {
+    long total = 0;
+    for (const TourStep& step : tour.steps) total += stepFrames(step, frameSeconds);
+    return total;
+}
+
 TourResult playTour(const Tour& tour, TourDriver& driver, const std::string& shotsDir, float frameSeconds) {
     TourResult result;
+    TourProgress progress;
+    if (tour.onProgress) {
+        progress.plannedFrames = plannedFrames(tour, frameSeconds);
+        progress.plannedShots = static_cast<std::size_t>(std::count_if(
+            tour.steps.begin(), tour.steps.end(), [](const TourStep& s) { return s.kind == TourStep::Kind::Shot; }));
+    }
+    int quartersTold = 0;
+    auto tell = [&] {
+        if (!tour.onProgress) return;
+        const bool first = result.frames == 1;
+        bool quarter = false;
+        while (quartersTold < 3 && result.frames * 4 >= progress.plannedFrames * (quartersTold + 1)) {
+            ++quartersTold;
+            quarter = true;
+        }
+        if (!first && !quarter) return;
+        progress.frames = result.frames;
+        progress.shots = result.shots.size();
+        tour.onProgress(progress);
+    };
+    auto stopped = [&] {
+        if (!result.stopSignal) result.stopSignal = stopSignal();
+        return result.stopSignal != 0;
+    };
     auto run = [&](long frames) {
-        for (long i = 0; i < frames && !driver.ended(); ++i) {
+        for (long i = 0; i < frames && !driver.ended() && !stopped(); ++i) {
             driver.advance(frameSeconds);
             ++result.frames;
+            tell();
         }
     };
     std::string dir = shotsDir.empty() ? std::string("./") : shotsDir;
@@ -196,6 +288,7 @@ TourResult playTour(const Tour& tour, TourDriver& driver, const std::string& sho
         return result;
     }
     for (const TourStep& step : tour.steps) {
+        if (stopped()) break;
         if (driver.ended()) {
             result.endedEarly = true;
             break;
@@ -215,7 +308,7 @@ TourResult playTour(const Tour& tour, TourDriver& driver, const std::string& sho
             case TourStep::Kind::Drag: {
                 driver.touchDown(step.from);
                 const long frames = std::max(1L, framesFor(step.seconds, frameSeconds));
-                for (long i = 1; i <= frames && !driver.ended(); ++i) {
+                for (long i = 1; i <= frames && !driver.ended() && !stopped(); ++i) {
                     run(1);
                     const float t = static_cast<float>(i) / static_cast<float>(frames);
                     driver.touchMove(step.from + (step.to - step.from) * t);
@@ -229,7 +322,8 @@ TourResult playTour(const Tour& tour, TourDriver& driver, const std::string& sho
                 driver.backUp();
                 break;
             case TourStep::Kind::Seed:
-                Random::shared().seed(static_cast<std::uint32_t>(step.frames));
+                Random::shared().seed(step.randomSeed ? Random::unpredictableSeed()
+                                                      : static_cast<std::uint32_t>(step.frames));
                 break;
             case TourStep::Kind::Shot: {
                 if (!FileUtils::getInstance().createDirectory(dir)) {

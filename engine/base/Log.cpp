@@ -1,7 +1,9 @@
 #include "base/Log.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace engine::log {
@@ -12,6 +14,7 @@ struct State {
     bool echo = true;
     bool capturing = false;
     std::vector<Entry> entries;
+    std::FILE* file = nullptr;
 };
 
 State& state() {
@@ -38,7 +41,8 @@ void emit(Entry::Channel channel, Priority priority, const char* tag, std::strin
     std::string tagText = tag ? tag : "";
     if (text.size() > kMaxLineBytes) text.resize(kMaxLineBytes);
     std::lock_guard lock(s.mutex);
-    if (s.echo) {
+    const bool toStderr = s.echo && (!s.file || priority >= Priority::Warn);
+    if (toStderr || s.file) {
         // One fputs per line under the lock, so lines from different threads never interleave.
         std::string line;
         if (channel == Entry::Channel::Platform) {
@@ -51,7 +55,8 @@ void emit(Entry::Channel channel, Priority priority, const char* tag, std::strin
         }
         line += text;
         line += '\n';
-        std::fputs(line.c_str(), stderr);
+        if (toStderr) std::fputs(line.c_str(), stderr);
+        if (s.file) std::fputs(line.c_str(), s.file);
     }
     if (s.capturing) s.entries.push_back(Entry{channel, priority, std::move(tagText), std::move(text)});
 }
@@ -86,7 +91,15 @@ void engine(const char* fmt, ...) {
     va_start(args, fmt);
     std::string text = formatBounded(fmt, args);
     va_end(args);
-    emit(Entry::Channel::Engine, Priority::Info, "engine", std::move(text));
+    emit(Entry::Channel::Engine, Priority::Warn, "engine", std::move(text));
+}
+
+void engine(Priority priority, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    std::string text = formatBounded(fmt, args);
+    va_end(args);
+    emit(Entry::Channel::Engine, priority, "engine", std::move(text));
 }
 
 void console(const std::string& text) {
@@ -96,6 +109,26 @@ void console(const std::string& text) {
 void setEchoToStderr(bool echo) {
     std::lock_guard lock(state().mutex);
     state().echo = echo;
+}
+
+bool setLogFile(const std::string& path, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) {
+        error = "cannot write the log file " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    // Each line as it is written: a run that is killed still leaves its log.
+    std::setvbuf(file, nullptr, _IOLBF, 0);
+    std::lock_guard lock(state().mutex);
+    if (state().file) std::fclose(state().file);
+    state().file = file;
+    return true;
+}
+
+void closeLogFile() {
+    std::lock_guard lock(state().mutex);
+    if (state().file) std::fclose(state().file);
+    state().file = nullptr;
 }
 
 void startCapture() {

@@ -12,7 +12,9 @@ Random& Random::shared() {
     return instance;
 }
 
-Random::Random() : _engine(std::random_device{}()) {}
+Random::Random() : _engine(unpredictableSeed()) {}
+
+uint32_t Random::unpredictableSeed() { return static_cast<uint32_t>(std::random_device{}()); }
 
 Random::Random(uint32_t seedValue) : _engine(seedValue) {}
 

@@ -19,6 +19,8 @@ public:
     explicit Random(uint32_t seedValue);
 
     void seed(uint32_t seedValue);
+    // A seed from the system's entropy: a run nobody can replay.
+    static uint32_t unpredictableSeed();
     uint32_t nextRaw();
     // Uniform over [low, high] inclusive; the whole int range is allowed. low > high is
     // swapped.

@@ -105,6 +105,9 @@ TextureUploader::Uploaded TextureUploader::handOver(const Texture2D* key) {
         _waitingBytes -= std::min(_waitingBytes, job->pixels.size());
     }
     _wake.notify_all();
+    // A decoded picture has pixels; a file that gave none was logged, with the reason,
+    // on the thread that decoded it.
+    const bool undecoded = job->pixels.empty();
     // The decoded copy goes with the job; the texture is the one copy left.
     std::vector<unsigned char>().swap(job->pixels);
     SDL_Texture* texture = job->uploaded;
@@ -114,7 +117,8 @@ TextureUploader::Uploaded TextureUploader::handOver(const Texture2D* key) {
         texture = nullptr;
     }
     if (!texture) {
-        log::engine("TextureUploader: cannot upload texture '%s': %s", job->path.c_str(), SDL_GetError());
+        log::engine("TextureUploader: cannot upload texture '%s': %s", job->path.c_str(),
+                    undecoded ? "the file could not be decoded" : SDL_GetError());
         return {};
     }
     return Uploaded{texture, std::move(job->opaque)};

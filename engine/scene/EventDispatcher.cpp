@@ -126,6 +126,15 @@ void releaseAll(std::vector<Ref*>& refs) {
     refs.clear();
 }
 
+// Marks the time a handler runs for a dispatched input (dispatches may nest).
+struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+    Depth(const Depth&) = delete;
+    Depth& operator=(const Depth&) = delete;
+};
+
 // Touches and keys are dropped while a scene transition runs or the dispatcher is off.
 bool inputBlocked(bool enabled) { return !enabled || Services::get().isTransitioning(); }
 }  // namespace
@@ -223,7 +232,22 @@ std::size_t EventDispatcher::listenerCount() const { return _impl->sceneGraphCou
 
 // ---------------------------------------------------------------- touches
 
+bool EventDispatcher::isInputFrameFree() const {
+    return _dispatching == 0 || !_claimed || _claimInput == _input || _claimTime != Services::get().getTotalTime();
+}
+
+bool EventDispatcher::claimInputFrame() {
+    if (!isInputFrameFree()) return false;
+    if (_dispatching == 0) return true;
+    _claimed = true;
+    _claimInput = _input;
+    _claimTime = Services::get().getTotalTime();
+    return true;
+}
+
 void EventDispatcher::dispatchTouchBegan(int id, const Vec2& location) {
+    ++_input;
+    Depth depth(_dispatching);
     if (inputBlocked(_enabled)) {
         _impl->touches.clear();
         return;
@@ -266,6 +290,8 @@ void EventDispatcher::dispatchTouchCancelled(int id, const Vec2& location) {
 }
 
 void EventDispatcher::deliverToClaimers(int id, const Vec2& location, EventTouch::EventCode code) {
+    ++_input;
+    Depth depth(_dispatching);
     if (inputBlocked(_enabled)) {
         _impl->touches.clear();
         return;
@@ -312,11 +338,15 @@ void dispatchKey(const std::vector<ListenerRef>& listeners, EventKeyboard::KeyCo
 }  // namespace
 
 void EventDispatcher::dispatchKeyPressed(EventKeyboard::KeyCode code) {
+    ++_input;
+    Depth depth(_dispatching);
     if (inputBlocked(_enabled)) return;
     dispatchKey(_impl->collect(EventListener::Type::Keyboard), code, true);
 }
 
 void EventDispatcher::dispatchKeyReleased(EventKeyboard::KeyCode code) {
+    ++_input;
+    Depth depth(_dispatching);
     if (inputBlocked(_enabled)) return;
     dispatchKey(_impl->collect(EventListener::Type::Keyboard), code, false);
 }

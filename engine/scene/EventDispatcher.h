@@ -10,6 +10,7 @@
 // (as the scheduler and the action manager retain their targets): a node's cleanup()
 // removes its listeners. Serving order is worked out at each dispatch from the tree.
 
+#include <cstdint>
 #include <vector>
 
 #include "base/Types.h"
@@ -47,6 +48,15 @@ public:
     void dispatchKeyPressed(EventKeyboard::KeyCode code);
     void dispatchKeyReleased(EventKeyboard::KeyCode code);
 
+    // One input, one action: a handler that acts on an input claims the frame the input
+    // came in; a handler of any other input of that frame then finds the frame taken and
+    // leaves it alone, so two taps, or a tap and the back key, never both act. Inputs of
+    // later frames are free again. True when the frame was free or is already this input's;
+    // outside a dispatch (a timer, a test calling a handler) always true, claiming nothing.
+    bool claimInputFrame();
+    // Whether claimInputFrame() would succeed, without claiming.
+    bool isInputFrameFree() const;
+
 private:
     // Moves, ends and cancels go to the listeners that claimed the touch, in claim order.
     void deliverToClaimers(int id, const Vec2& location, EventTouch::EventCode code);
@@ -54,6 +64,13 @@ private:
     struct Impl;
     Impl* _impl;
     bool _enabled = true;
+    // Every dispatched event is a new input; a claim holds for the clock's value, which
+    // moves on every frame.
+    std::uint64_t _input = 0;
+    int _dispatching = 0;
+    bool _claimed = false;
+    std::uint64_t _claimInput = 0;
+    double _claimTime = 0.0;
 };
 
 }  // namespace engine

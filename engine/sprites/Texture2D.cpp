@@ -3,9 +3,13 @@
 #include "base/MissingAssets.h"
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -90,6 +94,84 @@ bool readOtherSize(const std::string& path, int& width, int& height) {
     return false;
 }
 
+constexpr std::size_t kReasonBytes = 160;
+
+void onPngError(png_structp png, png_const_charp message) {
+    std::snprintf(static_cast<char*>(png_get_error_ptr(png)), kReasonBytes, "%s", message);
+    png_longjmp(png, 1);
+}
+
+// libpng's own reader says only "Read Error"; a cut file is the usual case, so say so.
+void readFromFile(png_structp png, png_bytep data, std::size_t length) {
+    auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+    if (std::fread(data, 1, length, file) == length) return;
+    png_error(png, std::ferror(file) ? std::strerror(errno) : "the file ends before its pixels do");
+}
+
+// A warning leaves a picture that decodes; the log would only fill with them.
+void onPngWarning(png_structp, png_const_charp) {}
+
+// The PNG's pixels into `out` (`width` x `height`, four bytes a pixel, rows from `rows`),
+// as SDL_image gives them: 16-bit channels cut to 8, palettes and grey expanded,
+// transparency as alpha, no gamma applied. False with the reason in `reason`.
+//
+// libpng itself rather than SDL_image, which on a decoder thread leaves SDL's per-thread
+// error buffer behind (SDL frees it only for threads it started) and reads that error
+// back on whichever thread asks. Errors come back through longjmp: nothing in this frame
+// may need a destructor.
+bool readPngRgba(std::FILE* file, int width, int height, png_bytep* rows, char* reason) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, reason, onPngError, onPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        std::snprintf(reason, kReasonBytes, "out of memory");
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, file, readFromFile);
+    png_read_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (w != static_cast<png_uint_32>(width) || h != static_cast<png_uint_32>(height))
+        png_error(png, "the picture is not the size it was when it was sized");
+    png_set_strip_16(png);
+    png_set_expand(png);
+    png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * 4) png_error(png, "unexpected pixel layout");
+    // No png_read_end: what follows the pixels (text, times) is not needed, and some
+    // writers get it wrong.
+    png_read_image(png, rows);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+// The file's pixels if it is a PNG of that size; false with the reason.
+bool decodePng(const std::string& path, int width, int height, std::vector<unsigned char>& pixels,
+               std::string& reason) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    pixels.assign(rowBytes * static_cast<std::size_t>(height), 0);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = pixels.data() + rowBytes * y;
+    char why[kReasonBytes] = {};
+    const bool ok = readPngRgba(file, width, height, rows.data(), why);
+    std::fclose(file);
+    if (!ok) {
+        std::vector<unsigned char>().swap(pixels);
+        reason = why[0] ? why : "not a readable PNG";
+    }
+    return ok;
+}
+
 // Decoded copy of the file in R, G, B, A byte order, or null.
 SDL_Surface* decodeRGBA(const std::string& path) {
     SDL_Surface* loaded = IMG_Load(path.c_str());
@@ -164,8 +246,15 @@ bool Texture2D::decodeFile(const std::string& path, int width, int height, std::
     pixels.clear();
     // The file may have been replaced since it was sized: check what it claims now.
     int claimedW = 0, claimedH = 0;
-    if (readPngSize(path, claimedW, claimedH) && (claimedW != width || claimedH != height)) {
+    const bool png = readPngSize(path, claimedW, claimedH);
+    if (png && (claimedW != width || claimedH != height)) {
         log::engine("Texture2D: '%s' is now %dx%d, expected %dx%d", path.c_str(), claimedW, claimedH, width, height);
+        return false;
+    }
+    if (png) {
+        std::string reason;
+        if (decodePng(path, width, height, pixels, reason)) return true;
+        log::engine("Texture2D: cannot decode '%s': %s", path.c_str(), reason.c_str());
         return false;
     }
     SDL_Surface* surface = decodeRGBA(path);

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -120,61 +121,56 @@ std::string UserDefault::getDamagedFilePath(int generation) {
 UserDefault::UserDefault() {
     const std::string path = getFilePath();
     bool damaged = false;
-    if (openFile(path, &damaged)) return;
-    if (damaged && recoverDamaged(path)) return;
-    log::engine("UserDefault: cannot use %s, settings will not be saved this session", path.c_str());
+    std::string why;
+    if (openFile(path, &damaged, &why)) return;
+    if (damaged && recoverDamaged(path, why)) return;
+    // A folder that is read-only or full still holds the player's values: play with them.
+    if (openCopy(path, why)) return;
+    log::engine("UserDefault: cannot use %s (%s), settings will not be saved this session", path.c_str(),
+                why.c_str());
     if (!openMemory()) log::engine("UserDefault: no in-memory database either, every read gives its default");
 }
 
 UserDefault::~UserDefault() { close(); }
 
-bool UserDefault::openFile(const std::string& path, bool* damaged) {
+bool UserDefault::openFile(const std::string& path, bool* damaged, std::string* why) {
     // Only a regular file that SQLite calls corrupt or foreign is damaged; a missing
     // folder, a folder in the way or no permission is not the file's fault.
-    auto noteDamage = [&](int code) {
+    auto fail = [&](const std::string& reason, int code) {
         std::error_code ec;
         if (damaged && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) && fs::is_regular_file(path, ec))
             *damaged = true;
+        if (why) *why = reason;
+        close();
+        return false;
+    };
+    auto sqliteFailure = [&](const char* what) {
+        return fail(std::string(what) + ": " + sqlite3_errmsg(_db), sqlite3_extended_errcode(_db) & 0xff);
     };
     int rc = sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
-    if (rc != SQLITE_OK) {
-        log::engine("UserDefault: open failed: %s", _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc));
-        close();
-        return false;
-    }
+    if (rc != SQLITE_OK) return fail(std::string("open failed: ") + (_db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc)), rc);
     sqlite3_busy_timeout(_db, kBusyTimeoutMs);
     // A damaged or foreign file fails one of these, so it is caught here rather than on the
     // first read in the middle of a game.
     std::string mode = pragmaText(_db, "PRAGMA journal_mode=WAL");
-    if (mode.empty()) {
-        log::engine("UserDefault: not a usable database: %s", sqlite3_errmsg(_db));
-        noteDamage(sqlite3_errcode(_db) & 0xff);
-        close();
-        return false;
-    }
+    if (mode.empty()) return sqliteFailure("cannot be read");
     if (mode != "wal") log::engine("UserDefault: journal mode is %s, not wal", mode.c_str());
     // In WAL mode NORMAL still makes each commit survive the process being killed; only
     // a crash of the whole system may lose the last commits. FULL would wait for the disk
     // on every write, tens of milliseconds in a frame on a busy device.
-    if (!exec(_db, "PRAGMA synchronous=NORMAL") || !exec(_db, kSchema)) {
-        noteDamage(sqlite3_errcode(_db) & 0xff);
-        close();
-        return false;
-    }
+    if (sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(_db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return sqliteFailure("cannot set the store up");
     std::string check = pragmaText(_db, "PRAGMA quick_check");
     if (check != "ok") {
-        log::engine("UserDefault: integrity check failed: %s", check.empty() ? sqlite3_errmsg(_db) : check.c_str());
         // A check that ran and found faults is damage whatever its error code says.
-        if (!check.empty()) noteDamage(SQLITE_CORRUPT);
-        else noteDamage(sqlite3_errcode(_db) & 0xff);
-        close();
-        return false;
+        if (!check.empty()) return fail("integrity check failed: " + check, SQLITE_CORRUPT);
+        return sqliteFailure("integrity check failed");
     }
-    if (!prepare()) {
-        close();
-        return false;
-    }
+    // SQLite opens a file it may not write read-only without a word; every write would fail.
+    if (sqlite3_db_readonly(_db, "main") == 1) return fail("the file is read-only", SQLITE_READONLY);
+    if (!prepare()) return fail("cannot prepare the statements", SQLITE_ERROR);
     return true;
 }
 
@@ -184,44 +180,116 @@ struct UserDefault::Salvaged {
     sqlite3_value* value = nullptr;  // owned: sqlite3_value_dup
 };
 
-// Reads every row the damaged file still gives, in rowid order: a damaged page ends a
-// scan, and the next one starts further on, so rows past the damage are not lost with it.
-bool UserDefault::recoverDamaged(const std::string& path) {
+void UserDefault::freeRows(std::vector<Salvaged>& rows) {
+    for (Salvaged& row : rows) sqlite3_value_free(row.value);
+    rows.clear();
+}
+
+namespace {
+
+// A file: URI for `path` with `query`; characters SQLite reads as URI syntax are escaped.
+std::string fileUri(const std::string& path, const char* query) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri + "?" + query;
+}
+
+}  // namespace
+
+// Reads every row `db` still gives, in rowid order: a damaged page ends a scan, and the
+// next one starts further on, so rows past the damage are not lost with it. False when
+// the table could not be read at all.
+bool UserDefault::scanRows(sqlite3* db, std::vector<Salvaged>& rows) {
+    sqlite3_stmt* scan = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT rowid, key, type, value FROM data WHERE rowid >= ?1 ORDER BY rowid", -1, &scan,
+                           nullptr) != SQLITE_OK)
+        return false;
+    bool reachedEnd = false;
+    sqlite3_int64 from = 0;  // rowids the store hands out start at 1
+    sqlite3_int64 skip = 1;
+    // Bounded: a few dozen restarts cover any jump in rowids.
+    for (int restarts = 0; restarts < 64; ++restarts) {
+        sqlite3_bind_int64(scan, 1, from);
+        int rc;
+        bool any = false;
+        while ((rc = sqlite3_step(scan)) == SQLITE_ROW) {
+            any = true;
+            const sqlite3_int64 rowid = sqlite3_column_int64(scan, 0);
+            const unsigned char* key = sqlite3_column_text(scan, 1);
+            sqlite3_value* value = sqlite3_value_dup(sqlite3_column_value(scan, 3));
+            if (key && value)
+                rows.push_back({reinterpret_cast<const char*>(key), sqlite3_column_int(scan, 2), value});
+            else
+                sqlite3_value_free(value);
+            from = rowid == std::numeric_limits<sqlite3_int64>::max() ? rowid : rowid + 1;
+            skip = 1;
+        }
+        sqlite3_reset(scan);
+        if (rc == SQLITE_DONE) {
+            reachedEnd = true;
+            break;
+        }
+        // Past the row that failed, a little further each time nothing came back.
+        if (!any) skip = skip > (std::numeric_limits<sqlite3_int64>::max() >> 2) ? skip : skip * 4;
+        if (from > std::numeric_limits<sqlite3_int64>::max() - skip) break;
+        from += skip;
+    }
+    sqlite3_finalize(scan);
+    return reachedEnd || !rows.empty();
+}
+
+// A store that cannot be written (a read-only or full folder, a read-only file) is read
+// into memory: the game plays with the player's values, nothing changed is saved, and the
+// file stays as it was.
+bool UserDefault::openCopy(const std::string& path, const std::string& why) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    std::vector<Salvaged> rows;
+    bool readable = false;
+    bool immutable = false;
+    // Read-only sees the last commits still in the journal, but needs the journal's index
+    // file; where that cannot be made, nothing can write the store either, and SQLite reads
+    // it as immutable, without the journal.
+    for (bool asImmutable : {false, true}) {
+        immutable = asImmutable;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(fileUri(path, immutable ? "immutable=1" : "mode=ro").c_str(), &db,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, kBusyTimeoutMs);
+            readable = scanRows(db, rows);
+        }
+        sqlite3_close_v2(db);
+        if (readable) break;
+        freeRows(rows);
+    }
+    if (!readable || !openMemory()) {
+        freeRows(rows);
+        return false;
+    }
+    restore(rows);
+    const bool journalUnread = immutable && fs::file_size(path + "-wal", ec) > 0 && !ec;
+    log::engine("UserDefault: %s cannot be written (%s); playing with the %zu values it holds%s, saving is off "
+                "this session",
+                path.c_str(), why.c_str(), rows.size(),
+                journalUnread ? " (not the last ones, still in its journal, which cannot be read here)" : "");
+    freeRows(rows);
+    return true;
+}
+
+bool UserDefault::recoverDamaged(const std::string& path, const std::string& why) {
     std::vector<Salvaged> rows;
     sqlite3* old = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &old, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* scan = nullptr;
-        if (sqlite3_prepare_v2(old, "SELECT rowid, key, type, value FROM data WHERE rowid >= ?1 ORDER BY rowid", -1,
-                               &scan, nullptr) == SQLITE_OK) {
-            sqlite3_int64 from = 0;  // rowids the store hands out start at 1
-            sqlite3_int64 skip = 1;
-            // Bounded: a few dozen restarts cover any jump in rowids.
-            for (int restarts = 0; restarts < 64; ++restarts) {
-                sqlite3_bind_int64(scan, 1, from);
-                int rc;
-                bool any = false;
-                while ((rc = sqlite3_step(scan)) == SQLITE_ROW) {
-                    any = true;
-                    const sqlite3_int64 rowid = sqlite3_column_int64(scan, 0);
-                    const unsigned char* key = sqlite3_column_text(scan, 1);
-                    sqlite3_value* value = sqlite3_value_dup(sqlite3_column_value(scan, 3));
-                    if (key && value)
-                        rows.push_back({reinterpret_cast<const char*>(key), sqlite3_column_int(scan, 2), value});
-                    else
-                        sqlite3_value_free(value);
-                    from = rowid == std::numeric_limits<sqlite3_int64>::max() ? rowid : rowid + 1;
-                    skip = 1;
-                }
-                sqlite3_reset(scan);
-                if (rc == SQLITE_DONE) break;
-                // Past the row that failed, a little further each time nothing came back.
-                if (!any) skip = skip > (std::numeric_limits<sqlite3_int64>::max() >> 2) ? skip : skip * 4;
-                if (from > std::numeric_limits<sqlite3_int64>::max() - skip) break;
-                from += skip;
-            }
-        }
-        sqlite3_finalize(scan);
-    }
+    if (sqlite3_open_v2(path.c_str(), &old, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK)
+        scanRows(old, rows);
     if (old) sqlite3_close_v2(old);
 
     // The damaged file and its journal go aside together, keeping the one before too.
@@ -235,18 +303,19 @@ bool UserDefault::recoverDamaged(const std::string& path) {
         if (!fs::exists(current, ec)) continue;
         fs::rename(current, latest, ec);
         if (ec && *suffix == '\0') {
-            log::engine("UserDefault: cannot set the damaged store aside: %s", ec.message().c_str());
-            for (Salvaged& row : rows) sqlite3_value_free(row.value);
+            log::engine("UserDefault: the store is damaged (%s) and cannot be set aside: %s", why.c_str(),
+                        ec.message().c_str());
+            freeRows(rows);
             return false;
         }
         if (ec) fs::remove(current, ec);
     }
     const bool opened = openFile(path) || openMemory();
     if (opened) restore(rows);
-    log::engine("UserDefault: the store was damaged; set it aside as %s, kept %zu values, %s",
+    log::engine("UserDefault: the store was damaged (%s); set it aside as %s, kept %zu values, %s", why.c_str(),
                 getDamagedFilePath(1).c_str(), rows.size(),
                 _inMemory ? "but no fresh file could be made (nothing is saved this session)" : "saving to a fresh one");
-    for (Salvaged& row : rows) sqlite3_value_free(row.value);
+    freeRows(rows);
     return opened;
 }
 
@@ -342,8 +411,8 @@ bool UserDefault::read(const char* key, Value& out) {
     return found;
 }
 
-void UserDefault::write(const char* key, Type type, const Value& value) {
-    if (!key || !_upsert) return;
+bool UserDefault::write(const char* key, Type type, const Value& value) {
+    if (!key || !_upsert) return false;
     sqlite3_bind_text(_upsert, 1, key, -1, SQLITE_STATIC);
     sqlite3_bind_int(_upsert, 2, static_cast<int>(type));
     switch (type) {
@@ -360,6 +429,7 @@ void UserDefault::write(const char* key, Type type, const Value& value) {
     if (rc != SQLITE_DONE) log::engine("UserDefault: write failed: %s", sqlite3_errmsg(_db));
     sqlite3_reset(_upsert);
     sqlite3_clear_bindings(_upsert);
+    return rc == SQLITE_DONE;
 }
 
 bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
@@ -382,7 +452,33 @@ bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
 int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
     std::lock_guard lock(_mutex);
     Value v;
-    if (!read(key, v)) return defaultValue;
+    return read(key, v) ? toInteger(v, defaultValue) : defaultValue;
+}
+
+int UserDefault::changeIntegerForKey(const char* key, int defaultValue, const std::function<int(int)>& change) {
+    std::lock_guard lock(_mutex);
+    if (!key || !_upsert) return defaultValue;
+    // IMMEDIATE takes the write lock before the read (waiting out another writer), so no
+    // other process can write between the two.
+    if (sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        log::engine("UserDefault: change failed: %s", sqlite3_errmsg(_db));
+        Value v;
+        return read(key, v) ? toInteger(v, defaultValue) : defaultValue;
+    }
+    Value v;
+    const bool found = read(key, v);
+    const int before = found ? toInteger(v, defaultValue) : defaultValue;
+    Value next;
+    next.i = change(before);
+    bool stored = true;
+    if (!found || next.i != before) stored = write(key, Type::Integer, next);
+    if (stored && sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return static_cast<int>(next.i);
+    if (stored) log::engine("UserDefault: change failed: %s", sqlite3_errmsg(_db));
+    sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return before;
+}
+
+int UserDefault::toInteger(const Value& v, int defaultValue) {
     int out = defaultValue;
     switch (v.type) {
         case Type::Bool:

@@ -5,9 +5,13 @@
 // may lose the last ones: waiting for the disk on each write would stall frames). A
 // damaged file (not a database, or failing its integrity check) is set aside as "<file>.damaged-1" (the one
 // before becomes "-2"; older ones go), what can still be read of it is copied into a
-// fresh store, and saving goes on there. Only when no file can be had at all does the
-// store log it and run from memory so the game still plays.
+// fresh store, and saving goes on there. A store that cannot be written (a read-only or
+// full folder) is read into memory: the game plays with its values, saving is off for the
+// session. Only when nothing can be read at all does the store run from an empty memory.
+// Changes that read and write one value (counters) are one transaction, which another
+// process using the same file waits for.
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -47,12 +51,19 @@ public:
     void setDoubleForKey(const char* key, double value);
     void setStringForKey(const char* key, const std::string& value);
 
+    // Stores change(the value read as by getIntegerForKey) in one transaction, so no change
+    // made meanwhile by another process is lost; returns what is stored then. A change that
+    // gives the value back, of a key that is there, writes nothing. `change` must not call
+    // into the store.
+    int changeIntegerForKey(const char* key, int defaultValue, const std::function<int(int)>& change);
+
     void deleteValueForKey(const char* key);
     bool hasKey(const char* key);
     // Nothing to do: every write is already committed.
     void flush() {}
 
-    // True when the store fell back to memory (nothing will persist).
+    // True when the store runs from memory (nothing will persist): a copy of a file it
+    // cannot write, or empty.
     bool isInMemory() const { return _inMemory; }
 
 private:
@@ -62,15 +73,19 @@ private:
     struct Salvaged;
 
     UserDefault();
-    // `damaged` is set when the file is there but is no sound database.
-    bool openFile(const std::string& path, bool* damaged = nullptr);
-    bool recoverDamaged(const std::string& path);
+    // `damaged` is set when the file is there but is no sound database; `why` says what failed.
+    bool openFile(const std::string& path, bool* damaged = nullptr, std::string* why = nullptr);
+    bool recoverDamaged(const std::string& path, const std::string& why);
+    bool openCopy(const std::string& path, const std::string& why);
+    static bool scanRows(sqlite3* db, std::vector<Salvaged>& rows);
+    static void freeRows(std::vector<Salvaged>& rows);
     void restore(const std::vector<Salvaged>& rows);
     bool openMemory();
     bool prepare();
     void close();
     bool read(const char* key, Value& out);
-    void write(const char* key, Type type, const Value& value);
+    bool write(const char* key, Type type, const Value& value);
+    static int toInteger(const Value& v, int defaultValue);
 
     std::mutex _mutex;
     sqlite3* _db = nullptr;

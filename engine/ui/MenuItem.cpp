@@ -1,6 +1,17 @@
 #include "ui/MenuItem.h"
 
+#include "base/Services.h"
+#include "scene/EventDispatcher.h"
+
 namespace engine {
+
+namespace {
+// A press is one input's action: not when another input of the same frame has acted.
+bool claimInput() {
+    EventDispatcher* dispatcher = Services::get().getEventDispatcher();
+    return !dispatcher || dispatcher->claimInputFrame();
+}
+}  // namespace
 
 // ---------------------------------------------------------------- MenuItem
 
@@ -23,7 +34,7 @@ bool MenuItem::initWithCallback(const Callback& callback) {
 }
 
 void MenuItem::activate() {
-    if (!_enabled || !_callback) return;
+    if (!_enabled || !_callback || !claimInput()) return;
     // The callback may remove this item or give it a new callback (re-initialising a
     // button from its own handler is common): keep both alive until it returns.
     RefPtr<MenuItem> keep(this);
@@ -181,7 +192,8 @@ void MenuItemToggle::setSelectedIndex(unsigned index) {
 }
 
 void MenuItemToggle::activate() {
-    if (!_enabled) return;
+    // Claimed before the toggle turns, so a press that may not act leaves it as it was.
+    if (!_enabled || !claimInput()) return;
     // The callback reads the new index.
     if (!_subItems.empty()) setSelectedIndex((_selectedIndex + 1) % static_cast<unsigned>(_subItems.size()));
     MenuItem::activate();

@@ -20,7 +20,8 @@ public:
     bool initWithCallback(const Callback& callback);
 
     void setCallback(const Callback& callback) { _callback = callback; }
-    // Runs the callback with this item as the sender; does nothing while disabled.
+    // Runs the callback with this item as the sender; does nothing while disabled, or when
+    // another input of this frame has already acted (EventDispatcher::claimInputFrame).
     virtual void activate();
     // The pressed look, while a finger holds the item.
     virtual void selected();

@@ -2,8 +2,14 @@
 
 #include "core/GameFixture.h"
 #include "storage/UserDefault.h"
+#include "support/WaitFor.h"
 
+#include <csignal>
 #include <limits>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -125,6 +131,46 @@ TEST_F(RuvelDBTest, EveryAdditionStopsAtTheIntRange) {
     h->store().setIntegerForKey("USAGE_Y", top);
     RuvelDB::incrementUsing("USAGE_Y");
     EXPECT_EQ(RuvelDB::getUsing("USAGE_Y"), 999);
+}
+
+// Two games on one store, each adding points at the same moment, as fast as they can:
+// every point is kept, the other game's included.
+TEST_F(RuvelDBTest, TwoProcessesAddingPointsAtOnceLoseNone) {
+    constexpr int kEach = 500;
+    RuvelDB::incrementUserXP(7);
+    engine::UserDefault::destroyInstance();  // no connection may cross the fork
+
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a crashed test
+        ::close(go[1]);
+        char start;
+        if (::read(go[0], &start, 1) != 1) ::_exit(3);
+        for (int i = 0; i < kEach; ++i) RuvelDB::incrementUserXP(1);
+        engine::UserDefault::destroyInstance();
+        ::_exit(0);
+    }
+    ::close(go[0]);
+    engine::UserDefault::getInstance();  // opened before the start, as the child's is soon after
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ::close(go[1]);
+    for (int i = 0; i < kEach; ++i) RuvelDB::incrementUserXP(1);
+    // The fixture runs no thread of its own, so the child holds no lock another one took;
+    // should one come, the child is stopped rather than the suite hung.
+    int status = 0;
+    const bool ended = testsupport::waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the child did not end";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    EXPECT_EQ(RuvelDB::getUserXP(), 7 + 2 * kEach);
+    engine::UserDefault::destroyInstance();
+    EXPECT_EQ(RuvelDB::getUserXP(), 7 + 2 * kEach);
 }
 
 }  // namespace

@@ -526,4 +526,57 @@ TEST_F(EventDispatcherTest, DisabledDispatcherDropsInputAndForgetsHeldTouches) {
     EXPECT_EQ(log, (Log{"scene.began", "scene.began", "scene.moved", "scene.ended"}));
 }
 
+// ---------------------------------------------------------------- one input, one action
+
+TEST_F(EventDispatcherTest, TheFirstInputThatActsTakesItsFrameFromTheOthers) {
+    // Each handler acts (and says so) only when it gets the frame; the lower listener takes
+    // the same touch too, unswallowed, as a second handler of one input does.
+    Node* lower = addNode(scene);
+    Node* upper = addNode(scene);
+    auto claimTouch = [this](Node* node, const std::string& name, bool swallow) {
+        auto* l = EventListenerTouchOneByOne::create();
+        l->setSwallowTouches(swallow);
+        l->onTouchBegan = [this, name](Touch* t, Event*) {
+            if (dispatcher()->claimInputFrame()) log.push_back(name + std::to_string(t->getID()));
+            return true;
+        };
+        dispatcher()->addEventListenerWithSceneGraphPriority(l, node);
+    };
+    claimTouch(upper, "upper", false);
+    claimTouch(lower, "lower", true);
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyPressed = [this](EventKeyboard::KeyCode, Event*) {
+        if (dispatcher()->claimInputFrame()) log.push_back("back");
+    };
+    dispatcher()->addEventListenerWithSceneGraphPriority(keys, scene);
+
+    auto touch = [](int id) { dispatcher()->dispatchTouchBegan(id, {5.f, 5.f}); };
+    auto back = [] { dispatcher()->dispatchKeyPressed(EventKeyboard::KeyCode::KEY_BACK); };
+    auto frame = [] { Director::getInstance()->mainLoop(kFrame); };
+    struct Case {
+        const char* name;
+        std::function<void()> inputs;
+        Log acted;
+    };
+    const std::vector<Case> cases = {
+        {"two touches in one frame", [&] { touch(1); touch(2); }, {"upper1", "lower1"}},
+        {"a touch, then the back key", [&] { touch(1); back(); }, {"upper1", "lower1"}},
+        {"the back key, then a touch", [&] { back(); touch(1); }, {"back"}},
+        {"two touches a frame apart", [&] { touch(1); frame(); touch(2); }, {"upper1", "lower1", "upper2", "lower2"}},
+        {"the back key, a frame, a touch", [&] { back(); frame(); touch(1); }, {"back", "upper1", "lower1"}},
+        // A timer or a test calling a handler outside a dispatch takes nothing.
+        {"a claim outside any dispatch", [&] {
+             EXPECT_TRUE(dispatcher()->claimInputFrame());
+             back();
+         }, {"back"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        frame();
+        c.inputs();
+        EXPECT_EQ(log, c.acted);
+    }
+}
+
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "base/Log.h"
+#include "support/FixturePack.h"
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,6 +136,61 @@ TEST_F(LogTest, LinesFromManyThreadsArriveWhole) {
         ASSERT_LT(t, kThreads);
         EXPECT_EQ(i, next[t]++);
     }
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(LogTest, WithALogFileOnlyWarningsAndErrorsReachStderr) {
+    testsupport::TempDir dir;
+    const std::string path = dir.path + "run.log";
+    std::string error;
+    log::setEchoToStderr(true);
+    ASSERT_TRUE(log::setLogFile(path, error)) << error;
+    ::testing::internal::CaptureStderr();
+    log::engine("Texture2D: cannot decode 'a.png': CRC error");  // a failure: a warning
+    log::engine(Priority::Info, "desktop: software renderer");
+    log::engine(Priority::Debug, "totalPenggunaan = %d", 2);
+    log::android(Priority::Debug, "Host", "no ad network: showBanner");
+    log::android(Priority::Info, "Host", "analytics screen: SceneMenu");
+    log::android(Priority::Warn, "Host", "slow");
+    log::android(Priority::Error, "Host", "broken");
+    log::console("console says hi");
+    const std::string onStderr = ::testing::internal::GetCapturedStderr();
+    log::closeLogFile();
+
+    EXPECT_EQ(onStderr, "Texture2D: cannot decode 'a.png': CRC error\nW/Host: slow\nE/Host: broken\n");
+    EXPECT_EQ(fileText(path),
+              "Texture2D: cannot decode 'a.png': CRC error\ndesktop: software renderer\ntotalPenggunaan = 2\n"
+              "D/Host: no ad network: showBanner\nI/Host: analytics screen: SceneMenu\nW/Host: slow\nE/Host: broken\n"
+              "console: console says hi\n");
+    const auto entries = log::captured();
+    ASSERT_EQ(entries.size(), 8u);
+    EXPECT_EQ(entries[0].priority, Priority::Warn);
+    EXPECT_EQ(entries[1].priority, Priority::Info);
+    EXPECT_EQ(entries[2].priority, Priority::Debug);
+    EXPECT_EQ(entries[2].channel, Entry::Channel::Engine);
+
+    // Closed, everything shows on stderr again and the file takes no more.
+    ::testing::internal::CaptureStderr();
+    log::engine(Priority::Info, "after");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "after\n");
+    EXPECT_EQ(fileText(path).find("after"), std::string::npos);
+}
+
+TEST_F(LogTest, ALogFileThatCannotBeMadeSaysWhyAndChangesNothing) {
+    testsupport::TempDir dir;
+    std::string error;
+    EXPECT_FALSE(log::setLogFile(dir.path + "no/such/folder/run.log", error));
+    EXPECT_NE(error.find("no/such/folder/run.log: No such file or directory"), std::string::npos) << error;
+    log::setEchoToStderr(true);
+    ::testing::internal::CaptureStderr();
+    log::android(Priority::Info, "Host", "still here");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "I/Host: still here\n");
 }
 
 }  // namespace

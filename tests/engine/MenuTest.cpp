@@ -92,9 +92,11 @@ public:  // the case tables reach in through lambdas
         return b;
     }
 
+    // A quick tap, then the frame it falls in.
     void tapAt(const Vec2& p) {
         dispatcher()->dispatchTouchBegan(1, p);
         dispatcher()->dispatchTouchEnded(1, p);
+        Director::getInstance()->mainLoop(kFrame);
     }
 
     Scene* scene = nullptr;
@@ -437,6 +439,67 @@ TEST_F(MenuTest, ToggleMovesToTheNextSubItemBeforeItsCallback) {
     toggle->activate();
     EXPECT_EQ(toggle->getSelectedIndex(), 0u);
     EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST_F(MenuTest, OfTwoPressesInOneFrameOnlyTheFirstActs) {
+    Button left = addButton("left", {200.f, 200.f});
+    Button right = addButton("right", {400.f, 200.f});
+    std::vector<unsigned> turned;
+    Button a{}, b{};
+    a.item = MenuItemSprite::create(picture(60.f, 30.f), picture(60.f, 30.f));
+    b.item = MenuItemSprite::create(picture(60.f, 30.f), picture(60.f, 30.f));
+    MenuItemToggle* toggle = MenuItemToggle::createWithCallback(
+        [&](Ref* sender) { turned.push_back(static_cast<MenuItemToggle*>(sender)->getSelectedIndex()); },
+        {a.item, b.item});
+    toggle->setPosition(300.f, 400.f);
+    menu->addChild(toggle);
+
+    auto quickTap = [](int finger, const Vec2& p) {
+        dispatcher()->dispatchTouchBegan(finger, p);
+        dispatcher()->dispatchTouchEnded(finger, p);
+    };
+    auto frame = [] { Director::getInstance()->mainLoop(kFrame); };
+    struct Case {
+        const char* name;
+        std::function<void()> inputs;
+        std::vector<std::string> taps;
+    };
+    const std::vector<Case> cases = {
+        {"one button twice", [&] { quickTap(1, {200.f, 200.f}); quickTap(2, {200.f, 200.f}); }, {"left"}},
+        {"two buttons", [&] { quickTap(1, {400.f, 200.f}); quickTap(2, {200.f, 200.f}); }, {"right"}},
+        {"a release and a tap", [&] {
+             dispatcher()->dispatchTouchBegan(1, {200.f, 200.f});
+             frame();
+             quickTap(2, {400.f, 200.f});
+             dispatcher()->dispatchTouchEnded(1, {200.f, 200.f});
+         }, {"right"}},
+        // Not a press at all: a cancelled touch leaves the frame to the next.
+        {"a cancel, then a tap", [&] {
+             dispatcher()->dispatchTouchBegan(1, {200.f, 200.f});
+             dispatcher()->dispatchTouchCancelled(1, {200.f, 200.f});
+             quickTap(2, {400.f, 200.f});
+         }, {"right"}},
+        {"a frame apart", [&] { quickTap(1, {200.f, 200.f}); frame(); quickTap(2, {200.f, 200.f}); }, {"left", "left"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        taps.clear();
+        frame();
+        c.inputs();
+        EXPECT_EQ(taps, c.taps);
+        EXPECT_FALSE(left.item->isSelected());
+        EXPECT_FALSE(right.item->isSelected());
+    }
+
+    // A toggle whose press may not act does not turn either.
+    frame();
+    quickTap(1, {200.f, 200.f});
+    quickTap(2, {300.f, 400.f});
+    EXPECT_TRUE(turned.empty());
+    EXPECT_EQ(toggle->getSelectedIndex(), 0u);
+    frame();
+    quickTap(2, {300.f, 400.f});
+    EXPECT_EQ(turned, std::vector<unsigned>{1u});
 }
 
 TEST_F(MenuTest, MenuMadeFromAListHoldsItsItemsAndFreesThemWithTheScene) {

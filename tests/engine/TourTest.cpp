@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/StopSignal.h"
 #include "app/Tour.h"
 #include "base/Random.h"
 #include "support/FixturePack.h"
@@ -62,6 +66,7 @@ TEST(TourParse, RefusesWhatItCannotPlayAndSaysWhere) {
         "frames -2",     "tap 1",       "tap 1 2 3 4", "tap a 2",         "tap 1 2 -1",   "drag 1 2 3",
         "drag 1 2 3 4 -1", "back now",  "shot",        "shot ../escape",  "shot a b",     "shot sp ace",
         "jump 1 2",      "wait 1x",     "seed",        "seed -1",         "seed 1.5",     "seed 4294967296",
+        "seed randomly", "seed random 1",
     };
     for (const char* line : bad) {
         Tour tour;
@@ -109,7 +114,50 @@ TEST(TourParse, TheRepositorysTourParsesAndTakesAScreenshot) {
     bool shot = false;
     for (const TourStep& s : tour.steps) shot = shot || s.kind == Kind::Shot;
     EXPECT_TRUE(shot);
-    EXPECT_FALSE(loadTour("/nonexistent/x.tour", tour, error));
+}
+
+TEST(TourParse, AFileThatCannotBeReadIsNamedWithTheSystemsReason) {
+    testsupport::TempDir dir;
+    Tour tour;
+    std::string error;
+    EXPECT_FALSE(loadTour(dir.path + "missing.tour", tour, error));
+    EXPECT_EQ(error, "cannot read the tour file " + dir.path + "missing.tour: No such file or directory");
+    EXPECT_FALSE(loadTour(dir.path, tour, error));
+    EXPECT_EQ(error, "cannot read the tour file " + dir.path + ": Is a directory");
+    EXPECT_TRUE(tour.steps.empty());
+}
+
+TEST(TourSeed, ATourStartsFromAFixedSeedUnlessItsTopSaysOtherwise) {
+    struct Case {
+        const char* script;
+        std::optional<std::uint32_t> start;
+    };
+    const Case cases[] = {
+        {"wait 1\n", kTourStartSeed},
+        {"", kTourStartSeed},
+        {"seed 7\nwait 1\n", 7u},
+        {"# first\nseed 4294967295\n", 4294967295u},
+        {"seed random\nwait 1\n", std::nullopt},
+        {"seed random\nseed 9\nwait 1\n", 9u},
+        {"seed 9\nseed random\n", std::nullopt},
+        // Later seeds restart the source where they stand; the start is the fixed one.
+        {"wait 1\nseed random\n", kTourStartSeed},
+        {"shot a\nseed 3\n", kTourStartSeed},
+    };
+    for (const Case& c : cases) {
+        Tour tour;
+        std::string error;
+        ASSERT_TRUE(parseTour(c.script, tour, error)) << c.script << error;
+        EXPECT_EQ(tourStartSeed(tour), c.start) << c.script;
+    }
+    Tour fixed;
+    std::string error;
+    ASSERT_TRUE(parseTour("wait 1\n", fixed, error));
+    seedForTour(fixed);
+    const std::uint32_t first = Random::shared().nextRaw();
+    Random::shared().nextRaw();
+    seedForTour(fixed);
+    EXPECT_EQ(Random::shared().nextRaw(), first);
 }
 
 TEST(TourFrames, SecondsRoundToTheNearestFrame) {
@@ -194,6 +242,19 @@ TEST(TourPlay, ASeedMakesTheNextDrawsKnown) {
     EXPECT_TRUE(driver.log.empty());
 }
 
+TEST(TourPlay, SeedRandomRestartsTheSourceUnpredictably) {
+    RecordingDriver driver;
+    Random::shared().seed(1);
+    const std::uint32_t fromOne = Random::shared().nextRaw();
+    Random::shared().seed(1);
+    ASSERT_TRUE(playTour(parsed("seed random\n"), driver, "", 1.f / 60.f).ok);
+    // Two unpredictable seeds that both give the first draw of seed 1: 2^-64 or so.
+    const std::uint32_t a = Random::shared().nextRaw();
+    ASSERT_TRUE(playTour(parsed("seed random\n"), driver, "", 1.f / 60.f).ok);
+    const std::uint32_t b = Random::shared().nextRaw();
+    EXPECT_FALSE(a == fromOne && b == fromOne);
+}
+
 TEST(TourPlay, AScreenshotThatCannotBeWrittenFailsTheTour) {
     testsupport::TempDir dir;
     RecordingDriver driver;
@@ -217,6 +278,9 @@ TEST(TourPlay, AnUnwritableShotsFolderFailsBeforeTheFirstStep) {
         EXPECT_EQ(driver.frames, 0);
         std::string error;
         EXPECT_FALSE(prepareShotsDir(shots, error));
+        // The system's reason, after the folder's name.
+        EXPECT_EQ(error.rfind("cannot make the screenshot folder " + shots + ": ", 0), 0u) << error;
+        EXPECT_GT(error.size(), ("cannot make the screenshot folder " + shots + ": ").size()) << error;
     }
     std::string error;
     EXPECT_TRUE(prepareShotsDir(dir.path + "new/deeper", error)) << error;
@@ -235,6 +299,80 @@ TEST(TourPlay, StopsQuietlyWhenTheGameEnds) {
     EXPECT_TRUE(r.endedEarly);
     EXPECT_EQ(r.frames, 3);
     EXPECT_TRUE(r.shots.empty());
+}
+
+// A driver that asks the run to stop, as a signal would, once `stopAt` frames have run.
+class StoppingDriver : public RecordingDriver {
+public:
+    void advance(float seconds) override {
+        RecordingDriver::advance(seconds);
+        if (frames == stopAt) requestStop(signal);
+    }
+    int stopAt = 0;
+    int signal = SIGTERM;
+};
+
+class TourStop : public ::testing::Test {
+protected:
+    void SetUp() override { clearStopRequest(); }
+    void TearDown() override { clearStopRequest(); }
+};
+
+TEST_F(TourStop, AStopRequestEndsTheTourBeforeTheNextFrameWithTheFingerLifted) {
+    struct Case {
+        const char* script;
+        int stopAt;
+        int signal;
+        std::vector<std::string> tail;  // the driver's last calls
+    };
+    const Case cases[] = {
+        {"frames 3\nshot a\nframes 10\nshot b\n", 5, SIGTERM, {"shot 01-a.png", "frame", "frame"}},
+        {"tap 1 1 1\nshot a\n", 3, SIGINT, {"frame", "frame", "up 1,1"}},
+        {"drag 0 0 60 0 1\nshot a\n", 2, SIGINT, {"frame", "move 2,0", "up 60,0"}},
+        {"back\nwait 1\nshot a\n", 1, SIGTERM, {"frame", "back up"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        clearStopRequest();
+        testsupport::TempDir dir;
+        StoppingDriver driver;
+        driver.stopAt = c.stopAt;
+        driver.signal = c.signal;
+        TourResult r = playTour(parsed(c.script), driver, dir.path, 1.f / 60.f);
+        EXPECT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.stopSignal, c.signal);
+        EXPECT_EQ(r.frames, c.stopAt);
+        EXPECT_FALSE(r.endedEarly);
+        ASSERT_GE(driver.log.size(), c.tail.size());
+        EXPECT_EQ(std::vector<std::string>(driver.log.end() - static_cast<long>(c.tail.size()), driver.log.end()),
+                  c.tail);
+    }
+    // Asked before the first frame: nothing runs at all.
+    requestStop(SIGINT);
+    RecordingDriver idle;
+    TourResult r = playTour(parsed("frames 5\n"), idle, "", 1.f / 60.f);
+    EXPECT_EQ(r.stopSignal, SIGINT);
+    EXPECT_TRUE(idle.log.empty());
+}
+
+TEST(TourProgressTest, IsToldAtTheFirstFrameAndEachQuarter) {
+    Tour tour = parsed("frames 40\nshot a\nframes 40\nshot b\ntap 1 1 0.25\nback\nwait 0.25\n");
+    EXPECT_EQ(plannedFrames(tour, 1.f / 60.f), 40 + 40 + 15 + 1 + 15);
+    std::vector<TourProgress> told;
+    tour.onProgress = [&](const TourProgress& p) { told.push_back(p); };
+    testsupport::TempDir dir;
+    RecordingDriver driver;
+    ASSERT_TRUE(playTour(tour, driver, dir.path, 1.f / 60.f).ok);
+    std::vector<long> frames;
+    std::vector<std::size_t> shots;
+    for (const TourProgress& p : told) {
+        frames.push_back(p.frames);
+        shots.push_back(p.shots);
+        EXPECT_EQ(p.plannedFrames, 111);
+        EXPECT_EQ(p.plannedShots, 2u);
+    }
+    EXPECT_EQ(frames, (std::vector<long>{1, 28, 56, 84}));
+    EXPECT_EQ(shots, (std::vector<std::size_t>{0, 0, 1, 2}));
 }
 
 }  // namespace

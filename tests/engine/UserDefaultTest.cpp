@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include <linux/capability.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,6 +188,40 @@ TEST_F(UserDefaultTest, OverwriteAndDelete) {
     EXPECT_TRUE(ud().getBoolForKey("other"));
 }
 
+TEST_F(UserDefaultTest, AChangeReadsAsAnIntegerAndStoresOne) {
+    struct Case {
+        const char* name;
+        void (*store)(UserDefault&);  // null: the key is absent
+        int seen;                     // what the change is given (default 5)
+        const char* after;            // the stored value read as a string, once 1 is added
+    };
+    const Case cases[] = {
+        {"absent", nullptr, 5, "6"},
+        {"int", [](UserDefault& u) { u.setIntegerForKey("k", 41); }, 41, "42"},
+        {"bool", [](UserDefault& u) { u.setBoolForKey("k", true); }, 1, "2"},
+        {"double", [](UserDefault& u) { u.setDoubleForKey("k", 2.75); }, 2, "3"},
+        {"number string", [](UserDefault& u) { u.setStringForKey("k", "12"); }, 12, "13"},
+        {"other string", [](UserDefault& u) { u.setStringForKey("k", "abc"); }, 5, "6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ud().deleteValueForKey("k");
+        if (c.store) c.store(ud());
+        int seen = -1;
+        EXPECT_EQ(ud().changeIntegerForKey("k", 5, [&](int v) { return (seen = v) + 1; }), c.seen + 1);
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_EQ(ud().getStringForKey("k"), c.after);
+    }
+    // Giving the value back changes nothing, not even how it is stored.
+    ud().setStringForKey("k", "12");
+    EXPECT_EQ(ud().changeIntegerForKey("k", 0, [](int v) { return v; }), 12);
+    EXPECT_EQ(ud().getStringForKey("k"), "12");
+    EXPECT_EQ(ud().changeIntegerForKey(nullptr, 3, [](int v) { return v + 1; }), 3);
+    reopen();
+    EXPECT_EQ(ud().getStringForKey("k"), "12");
+    EXPECT_FALSE(loggedError());
+}
+
 TEST_F(UserDefaultTest, HostileKeysAreStoredLiterally) {
     const std::vector<std::string> keys = {
         "",
@@ -226,6 +263,181 @@ TEST_F(UserDefaultTest, AnUnusablePathFallsBackToMemory) {
     EXPECT_FALSE(fs::exists(UserDefault::getDamagedFilePath(1)));
 }
 
+void overwrite(const std::string& path, std::streamoff at, std::size_t bytes, char with) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(at);
+    f << std::string(bytes, with);
+}
+
+// Smashes the key index: the rows themselves stay readable, the integrity check fails.
+bool smashKeyIndex(const std::string& path) {
+    int indexPage = 0;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE type = 'index'", -1, &stmt, nullptr);
+        if (sqlite3_step(stmt) == SQLITE_ROW) indexPage = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    if (indexPage <= 1) return false;
+    overwrite(path, static_cast<std::streamoff>(indexPage - 1) * 4096, 4096, '\x01');
+    return true;
+}
+
+// While alive, the calling thread obeys file modes as any user does, root included (which
+// otherwise writes through them): a folder made read-only is read-only to the store.
+class FileModesHold {
+public:
+    FileModesHold() {
+        ::syscall(SYS_capget, &_header, _saved);
+        __user_cap_data_struct reduced[2] = {_saved[0], _saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        ::syscall(SYS_capset, &_header, reduced);
+    }
+    ~FileModesHold() { ::syscall(SYS_capset, &_header, _saved); }
+    FileModesHold(const FileModesHold&) = delete;
+    FileModesHold& operator=(const FileModesHold&) = delete;
+
+private:
+    __user_cap_header_struct _header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct _saved[2]{};
+};
+
+// While alive, no file of this process may grow past `bytes`: a disk that is full.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &_saved);
+        _handler = std::signal(SIGXFSZ, SIG_IGN);  // a write fails with EFBIG instead
+        rlimit limited = _saved;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &_saved);
+        std::signal(SIGXFSZ, _handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit _saved{};
+    void (*_handler)(int) = SIG_DFL;
+};
+
+int linesSaying(const std::string& words) {
+    int n = 0;
+    for (const auto& e : engine::log::captured())
+        if (e.text.find(words) != std::string::npos) ++n;
+    return n;
+}
+
+// The player's values as the game would have stored them: music off, some experience.
+void storePlayerValues() {
+    UserDefault* store = UserDefault::getInstance();
+    store->setBoolForKey("MUSIC", false);
+    store->setIntegerForKey("UserXP", 40);
+    store->setIntegerForKey("USAGE", 6);
+}
+
+void setModes(const std::string& dir, fs::perms files, fs::perms folder) {
+    for (const auto& e : fs::directory_iterator(dir)) fs::permissions(e.path(), files);
+    fs::permissions(dir, folder);
+}
+
+TEST_F(UserDefaultTest, AStoreInAReadOnlyFolderIsPlayedFromACopy) {
+    struct Case {
+        const char* name;
+        fs::perms files;
+        bool crashed;  // the last run was killed: its last values are still in the journal
+        bool damaged;  // and cannot be set aside there
+    };
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms writable = readOnly | fs::perms::owner_write;
+    const fs::perms folderReadOnly = readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    const Case cases[] = {
+        {"folder read-only after a clean end", writable, false, false},
+        {"everything read-only after a crash", readOnly, true, false},
+        {"a damaged store in a read-only folder", writable, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserDefault::destroyInstance();
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        storePlayerValues();
+        UserDefault::destroyInstance();
+        if (c.crashed) {
+            pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                UserDefault::getInstance()->setIntegerForKey("UserXP", 41);
+                ::_exit(0);  // no close: the value stays in the journal
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            ASSERT_GT(fs::file_size(UserDefault::getFilePath() + "-wal"), 0u);
+        }
+        if (c.damaged) {
+            ASSERT_TRUE(smashKeyIndex(UserDefault::getFilePath()));
+        }
+        const int xp = c.crashed ? 41 : 40;
+        const std::string before = FileUtils::getInstance().getStringFromFile(UserDefault::getFilePath());
+        setModes(_dir, c.files, folderReadOnly);
+        engine::log::clearCaptured();
+        {
+            FileModesHold modes;
+            ASSERT_FALSE(std::ofstream(_dir + "probe")) << "the folder must be read-only here";
+            UserDefault& store = ud();
+            EXPECT_TRUE(store.isInMemory());
+            EXPECT_FALSE(store.getBoolForKey("MUSIC", true));
+            EXPECT_EQ(store.getIntegerForKey("UserXP"), xp);
+            EXPECT_EQ(store.getIntegerForKey("USAGE", 1), 6);
+            // The session plays on with its changes, which go nowhere.
+            store.setIntegerForKey("UserXP", 99);
+            EXPECT_EQ(store.getIntegerForKey("UserXP"), 99);
+            EXPECT_EQ(store.changeIntegerForKey("USAGE", 1, [](int v) { return v + 1; }), 7);
+            UserDefault::destroyInstance();
+        }
+        EXPECT_EQ(linesSaying("saving is off"), 1);
+        setModes(_dir, writable, fs::perms::owner_all);
+        EXPECT_EQ(FileUtils::getInstance().getStringFromFile(UserDefault::getFilePath()), before);
+        // Writable again, the store is the one it was (a damaged one is set aside now, its
+        // values kept).
+        EXPECT_FALSE(ud().isInMemory());
+        EXPECT_EQ(fs::exists(UserDefault::getDamagedFilePath(1)), c.damaged);
+        EXPECT_EQ(ud().getIntegerForKey("UserXP"), xp);
+        EXPECT_FALSE(ud().getBoolForKey("MUSIC", true));
+    }
+}
+
+TEST_F(UserDefaultTest, AStoreOnAFullDiskIsPlayedFromACopy) {
+    storePlayerValues();
+    UserDefault::destroyInstance();
+    const std::string path = UserDefault::getFilePath();
+    const std::string before = FileUtils::getInstance().getStringFromFile(path);
+    bool inMemory = false, music = true;
+    int xp = 0;
+    {
+        // Not a byte more fits: the journal's 32 kB index cannot be made.
+        FileSizeLimit full(before.size());
+        inMemory = ud().isInMemory();
+        music = ud().getBoolForKey("MUSIC", true);
+        xp = ud().getIntegerForKey("UserXP");
+        ud().setIntegerForKey("UserXP", 99);
+        UserDefault::destroyInstance();
+    }
+    EXPECT_TRUE(inMemory);
+    EXPECT_FALSE(music);
+    EXPECT_EQ(xp, 40);
+    EXPECT_EQ(linesSaying("saving is off"), 1);
+    EXPECT_EQ(FileUtils::getInstance().getStringFromFile(path), before);
+    EXPECT_EQ(ud().getIntegerForKey("UserXP"), 40);
+    EXPECT_FALSE(ud().isInMemory());
+}
+
 // Fills the store with numbered keys, then closes it so everything is in the main file.
 void fillStore(int keys) {
     for (int i = 0; i < keys; ++i)
@@ -234,11 +446,6 @@ void fillStore(int keys) {
     UserDefault::destroyInstance();
 }
 
-void overwrite(const std::string& path, std::streamoff at, std::size_t bytes, char with) {
-    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(at);
-    f << std::string(bytes, with);
-}
 
 TEST_F(UserDefaultTest, ADamagedStoreIsSetAsideAndSavingGoesOn) {
     struct Case {
@@ -288,19 +495,7 @@ TEST_F(UserDefaultTest, ADamagedStoreIsSetAsideAndSavingGoesOn) {
 TEST_F(UserDefaultTest, WhatCanStillBeReadOfADamagedStoreIsKept) {
     fillStore(200);
     const std::string path = UserDefault::getFilePath();
-    // Smash the key index: the rows themselves stay readable, the check fails.
-    int indexPage = 0;
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE type = 'index'", -1, &stmt, nullptr);
-        if (sqlite3_step(stmt) == SQLITE_ROW) indexPage = sqlite3_column_int(stmt, 0);
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-    }
-    ASSERT_GT(indexPage, 1);
-    overwrite(path, static_cast<std::streamoff>(indexPage - 1) * 4096, 4096, '\x01');
+    ASSERT_TRUE(smashKeyIndex(path));
 
     EXPECT_FALSE(ud().isInMemory());
     EXPECT_TRUE(fs::exists(UserDefault::getDamagedFilePath(1)));

@@ -373,6 +373,8 @@ TEST_F(SceneMapTest, EveryButtonReachesItsOwnVirtualCallback) {
         tapItem(button(t));
         expected.push_back(kTopics[t - 1].callback);
     }
+    // In a frame of its own: with the last release, only the first input would act.
+    h->frames(1);
     h->back();
     expected.push_back("ButtonBackCallback");
     EXPECT_EQ(m->calls, expected);

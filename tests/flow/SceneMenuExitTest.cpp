@@ -186,6 +186,31 @@ TEST_F(SceneMenuExitTest, WhileTheAdShowsOnlyItsOwnButtonsAct) {
     EXPECT_EQ(menu->closingTarget, SceneMenu::kToExit);
 }
 
+TEST_F(SceneMenuExitTest, AnAdClosedEarlyKeepsTheMenuFrozenHalfASecondFromTheClose) {
+    writeExitAdPicture();
+    run();
+    h->seconds(1.0);
+    h->back();
+    ASSERT_NE(exitAd(), nullptr);
+    // Closed 0.4 s after it appeared, as soon as its button has popped in: the half second
+    // of its appearing must not count, the close's own must.
+    h->seconds(0.4);
+    tapItem(exitAdButton(1));
+    ASSERT_FALSE(RuvelInternalAds::isShowingExitAds);
+    h->seconds(0.3);
+    h->back();
+    EXPECT_TRUE(menu->frozen);
+    EXPECT_EQ(menu->closingTarget, SceneMenu::kToGate);
+    EXPECT_EQ(h->layerAs<SceneMenu>(), menu);
+    EXPECT_FALSE(RuvelInternalAds::isShowingExitAds);
+    // Half a second after the close the menu is live, and back opens the confirmation.
+    h->seconds(0.2 + 2 * kFrame);
+    EXPECT_FALSE(menu->frozen);
+    EXPECT_TRUE(menu->buttonMenu->isEnabled());
+    h->back();
+    EXPECT_EQ(menu->closingTarget, SceneMenu::kToExit);
+}
+
 TEST_F(SceneMenuExitTest, ExitButtonOfTheAdLeadsToTheGoodbyeWithTheMusicStopped) {
     writeExitAdPicture();
     run();

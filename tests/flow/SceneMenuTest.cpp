@@ -478,8 +478,11 @@ TEST_F(SceneMenuTest, PromotionFigureOpensThePromotionPageAndShutsTheOtherWaysOu
 TEST_F(SceneMenuTest, TouchBegunOnTheSunAndEndedOnTheFigureDoesBoth) {
     run();
     h->seconds(1.0);
+    // As a finger does it, over frames: in one frame only the first input would act.
     h->touchDown(menu->sun->getPosition());
+    h->frames(1);
     h->touchMove(Vec2(width() - 95.f, 95.f));
+    h->frames(1);
     h->touchUp(Vec2(width() - 95.f, 95.f));
     EXPECT_EQ(count("sfx/star.ogg"), 1);
     EXPECT_EQ(menu->promoFigure->getCurrentAnimationName(1), "Klik");

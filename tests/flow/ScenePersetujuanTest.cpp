@@ -169,17 +169,21 @@ TEST_F(GateTest, OpenLeadsToTheSettingsPageWithTheTouchAfterTheStop) {
     EXPECT_NE(settledOn<SceneSetting>(), nullptr);
 }
 
-TEST_F(GateTest, HomeAndTheBackKeyLeadToTheMenuEvenAfterOpen) {
+TEST_F(GateTest, HomeAndTheBackKeyLeadToTheMenuOnceOpenHasNotLeft) {
     for (int way = 0; way < 3; ++way) {
         SCOPED_TRACE(way);
         ScenePersetujuan* gate = openWith({1, 2, 3});
         if (way == 0) tapItem(gate->buttonHome);
         if (way == 1) h->back();
         if (way == 2) {
-            // Home keeps no frozen test: pressed in the same frame as Open, the later request wins.
+            // Home keeps no frozen test, but acts only while the gate is not leaving: pressed
+            // in the frame Open began the closing, it builds no second screen.
             answerWith(gate, {1, 2, 3});
             gate->ButtonOpenCallback(gate->buttonOpen);
             gate->ButtonBackCallback(gate->buttonHome);
+            EXPECT_EQ(gate->closingTarget, ScenePersetujuan::kToSettings);
+            EXPECT_NE(settledOn<SceneSetting>(), nullptr);
+            continue;
         }
         EXPECT_EQ(gate->closingTarget, ScenePersetujuan::kToMenu);
         EXPECT_TRUE(gate->frozen);

@@ -255,6 +255,8 @@ TEST_F(ChooserTest, AdTapOpensTheClickLinkEveryTimeAndTheChooserStays) {
     EXPECT_EQ(host.openedUrls(), std::vector<std::string>{click});
     EXPECT_TRUE(h->audio().events().empty());
     EXPECT_FALSE(chooser->frozen);
+    // The next frame's tap (in the same frame, one input acts: see SameFrameInputTest).
+    h->frames(1);
     tapNow(chooser->adButton);
     EXPECT_EQ(host.openedUrls(), (std::vector<std::string>{click, click}));
     h->frames(2);

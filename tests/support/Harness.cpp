@@ -95,9 +95,14 @@ bool Harness::runUntil(const std::function<bool()>& done, double maxSeconds) {
     return done();
 }
 
-void Harness::touchDown(const Vec2& p) { Director::getInstance()->getEventDispatcher()->dispatchTouchBegan(0, p); }
-void Harness::touchMove(const Vec2& p) { Director::getInstance()->getEventDispatcher()->dispatchTouchMoved(0, p); }
-void Harness::touchUp(const Vec2& p) { Director::getInstance()->getEventDispatcher()->dispatchTouchEnded(0, p); }
+namespace {
+EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
+}  // namespace
+
+void Harness::touchDown(const Vec2& p, int finger) { dispatcher()->dispatchTouchBegan(finger, p); }
+void Harness::touchMove(const Vec2& p, int finger) { dispatcher()->dispatchTouchMoved(finger, p); }
+void Harness::touchUp(const Vec2& p, int finger) { dispatcher()->dispatchTouchEnded(finger, p); }
+void Harness::touchCancel(const Vec2& p, int finger) { dispatcher()->dispatchTouchCancelled(finger, p); }
 
 void Harness::tap(const Vec2& p) {
     touchDown(p);

@@ -54,9 +54,13 @@ public:
     bool runUntil(const std::function<bool()>& done, double maxSeconds);
 
     // --- input, in design coordinates ---
-    void touchDown(const engine::Vec2& p);
-    void touchMove(const engine::Vec2& p);
-    void touchUp(const engine::Vec2& p);
+    // Everything sent between two frames is handled in the same frame, as the window
+    // hands over all it gathered before a frame; `finger` tells touches apart.
+    void touchDown(const engine::Vec2& p, int finger = 0);
+    void touchMove(const engine::Vec2& p, int finger = 0);
+    void touchUp(const engine::Vec2& p, int finger = 0);
+    // The system takes the touch away (the game went to the background mid-touch).
+    void touchCancel(const engine::Vec2& p, int finger = 0);
     // Down and up at one point with a frame between, as a finger does.
     void tap(const engine::Vec2& p);
     void backPressed();
