@@ -169,14 +169,15 @@ bool SdlRenderer::coversOutputOpaquely(const SDL_Vertex (&v)[4], bool textured, 
         return false;
     if (!textured) return true;
     if (!opaque || opaque->width() <= 0 || opaque->height() <= 0) return false;
-    // Every texel the quad may sample, a texel of filtering round its rectangle included.
+    // Every texel the quad may sample: an upright quad is drawn as a rectangle copy,
+    // which filters within its source rectangle (an atlas frame's padding stays out).
     const float u0 = std::min(v[0].tex_coord.x, v[3].tex_coord.x), u1 = std::max(v[0].tex_coord.x, v[3].tex_coord.x);
     const float t0 = std::min(v[0].tex_coord.y, v[3].tex_coord.y), t1 = std::max(v[0].tex_coord.y, v[3].tex_coord.y);
     const int w = opaque->width(), h = opaque->height();
-    const int x0 = std::max(0, static_cast<int>(std::floor(u0 * w)) - 1);
-    const int x1 = std::min(w, static_cast<int>(std::ceil(u1 * w)) + 1);
-    const int y0 = std::max(0, static_cast<int>(std::floor(t0 * h)) - 1);
-    const int y1 = std::min(h, static_cast<int>(std::ceil(t1 * h)) + 1);
+    const int x0 = std::max(0, static_cast<int>(std::floor(u0 * w + 1e-3f)));
+    const int x1 = std::min(w, static_cast<int>(std::ceil(u1 * w - 1e-3f)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(t0 * h + 1e-3f)));
+    const int y1 = std::min(h, static_cast<int>(std::ceil(t1 * h - 1e-3f)));
     return opaque->covers(x0, y0, x1, y1);
 }
 

@@ -310,6 +310,24 @@ INSTANTIATE_TEST_SUITE_P(
                        true},
         CoverFrameCase{"AnOpaquePictureStretched",
                        [](OpaqueCopyTest& f) { return stretched(f.opaqueTexture); }, true},
+        CoverFrameCase{"AnAtlasFrameStretchedWithItsPaddingRound",
+                       [](OpaqueCopyTest& f) {
+                           Sprite* s = Sprite::createWithSpriteFrame(
+                               SpriteFrame::createWithTexture(f.atlasTexture, Rect(2, 2, 30, 20)));
+                           s->setAnchorPoint(Vec2(0.f, 0.f));
+                           s->setScale(kW / 30.f, kH / 20.f);
+                           return s;
+                       },
+                       true},
+        CoverFrameCase{"AnAtlasFrameTakingInItsPadding",
+                       [](OpaqueCopyTest& f) {
+                           Sprite* s = Sprite::createWithSpriteFrame(
+                               SpriteFrame::createWithTexture(f.atlasTexture, Rect(2, 1, 30, 21)));
+                           s->setAnchorPoint(Vec2(0.f, 0.f));
+                           s->setScale(kW / 30.f, kH / 21.f);
+                           return s;
+                       },
+                       false},
         CoverFrameCase{"AnOpaquePictureAPixelShort",
                        [](OpaqueCopyTest& f) { return stretched(f.opaqueTexture, 1.f); }, false},
         CoverFrameCase{"APictureWithTransparentCorners",
