@@ -249,6 +249,8 @@ void DesktopRunner::makeRenderers(int width, int height) {
     SDL_Surface* output = _canvas ? _canvas->surface() : nullptr;
     if (_options.headless && _window && (info.flags & SDL_RENDERER_SOFTWARE)) output = SDL_GetWindowSurface(_window);
     _sdlRenderer = std::make_unique<SdlRenderer>(renderer, output);
+    // In software a frame of any other size is drawn at the design size and scaled once.
+    _sdlRenderer->setDrawAtDesignSize(output != nullptr);
     _pass = std::make_unique<RenderPass>(*_sdlRenderer);
 }
 
