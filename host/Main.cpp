@@ -173,7 +173,10 @@ int main(int argc, char** argv) {
         return rc;
     }
 
+    // Why the run is headless, for its first line: a tour asked for needs no reason.
+    std::string headlessBecause = tourFile.empty() ? "no display; " : "";
     if (tourFile.empty() && engine::platform::displayNamed()) {
+        headlessBecause.clear();
         bool opened = false;
         std::string why;
         int rc = engine::platform::runDesktop(desktop, opened, &why);
@@ -223,7 +226,7 @@ int main(int argc, char** argv) {
     engine::platform::seedForTour(tour);
     tour.onProgress = tellProgress;
 
-    std::printf("ZorvanPelkaro: no display; running %s headless at %dx%d\n",
+    std::printf("ZorvanPelkaro: %srunning %s headless at %dx%d\n", headlessBecause.c_str(),
                 tourFile.empty() ? "the built-in tour" : tourFile.c_str(), desktop.width, desktop.height);
     engine::platform::TourResult result;
     int rc = engine::platform::runTour(desktop, tour, shotsDir, result);

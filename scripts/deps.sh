@@ -7,7 +7,7 @@ source "$(dirname "$0")/steps.sh"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libasound2-dev
-  libpng-dev libsqlite3-dev libpugixml-dev rapidjson-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libpixman-1-dev libpng-dev libsqlite3-dev libpugixml-dev rapidjson-dev libcurl4-openssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
   # libcurl only recommends the certificate store; without it every https transfer fails.
   ca-certificates

@@ -1,4 +1,6 @@
-// Whole drawn frames of the real screens on SDL's software renderer at 1366 x 768. The
+// Whole drawn frames of the real screens on SDL's software renderer at 1366 x 768, or at
+// the output size ZP_BENCH_SIZE gives (WIDTHxHEIGHT), drawn as the headless runner draws
+// (at the design size, scaled once). The
 // repository's tour is played on the generated asset pack; at each screenshot the screen
 // as it stands is drawn kShotFrames times, and the splash and every transition are drawn
 // on each of their frames as they run. Those frames include the game's update and the
@@ -51,8 +53,23 @@ using namespace engine;
 
 namespace {
 
-constexpr int kWidth = 1366;
-constexpr int kHeight = 768;
+struct OutputSize {
+    int width = 1366;
+    int height = 768;
+};
+
+OutputSize benchSize() {
+    OutputSize size;
+    int w = 0, h = 0;
+    const char* asked = std::getenv("ZP_BENCH_SIZE");
+    if (asked && std::sscanf(asked, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 8192 && h <= 8192)
+        size = OutputSize{w, h};
+    return size;
+}
+
+const OutputSize kSize = benchSize();
+const int kWidth = kSize.width;
+const int kHeight = kSize.height;
 constexpr int kShotFrames = 120;
 constexpr float kFrameSeconds = 1.f / 60.f;
 
@@ -112,7 +129,9 @@ std::string shotName(const std::string& path) {
 class MeasuringDriver : public platform::TourDriver {
 public:
     MeasuringDriver(testsupport::Harness& harness, std::vector<ScreenFrames>& out)
-        : _h(harness), _out(out), _floor(_canvas.renderer()) {}
+        : _h(harness), _out(out), _floor(_canvas.renderer()) {
+        _renderer.setDrawAtDesignSize(true);
+    }
 
     bool canvasOk() const { return _canvas.ok(); }
 

@@ -204,7 +204,8 @@ bool DesktopRunner::openWindowRenderer(std::string& error) {
         // A window without a surface of its own (SDL's KMS/DRM driver): OpenGL after all.
         _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (_renderer) {
-            log::engine("desktop: the window has no surface to draw in software into (%s); OpenGL draws",
+            log::engine(log::Priority::Info,
+                        "desktop: the window has no surface to draw in software into (%s); OpenGL draws",
                         surfaceError.c_str());
             return true;
         }
@@ -234,7 +235,7 @@ void DesktopRunner::makeRenderers(int width, int height) {
     if (SDL_GetRendererInfo(renderer, &info) == 0) {
         _vsync = _renderer && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
                  (info.flags & SDL_RENDERER_SOFTWARE) == 0;
-        log::engine("desktop: %s renderer, %dx%d%s", info.name, width, height,
+        log::engine(log::Priority::Info, "desktop: %s renderer, %dx%d%s", info.name, width, height,
                     _options.headless ? ", headless" : _showsCanvas ? ", shown through the window's surface" : "");
     }
     // Headless, the software renderer draws into the hidden window's surface, which never
@@ -242,6 +243,8 @@ void DesktopRunner::makeRenderers(int width, int height) {
     SDL_Surface* output = _canvas ? _canvas->surface() : nullptr;
     if (_options.headless && _window && (info.flags & SDL_RENDERER_SOFTWARE)) output = SDL_GetWindowSurface(_window);
     _sdlRenderer = std::make_unique<SdlRenderer>(renderer, output);
+    // In software a frame of any other size is drawn at the design size and scaled once.
+    _sdlRenderer->setDrawAtDesignSize(output != nullptr);
     _pass = std::make_unique<RenderPass>(*_sdlRenderer);
 }
 

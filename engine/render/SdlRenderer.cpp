@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/Log.h"
+#include "render/FrameScale.h"
 #include "render/SurfaceFill.h"
 #include "render/TriangleSplit.h"
 #include "sprites/Texture2D.h"
@@ -48,7 +49,11 @@ std::size_t textureBytes(SDL_Texture* texture) {
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* output)
-    : _renderer(renderer), _output(output), _uploader(renderer) {
+    : _outputRenderer(renderer),
+      _renderer(renderer),
+      _output(output),
+      _outputSurface(output),
+      _uploader(std::make_unique<TextureUploader>(renderer)) {
     SDL_RendererInfo info{};
     _software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
@@ -68,6 +73,46 @@ SDL_Texture* SdlRenderer::counted(SDL_Texture* texture) {
 SdlRenderer::~SdlRenderer() {
     clearCaches();
     if (_layer) SDL_DestroyTexture(_layer);
+    _uploader.reset();
+}
+
+void SdlRenderer::drawOn(std::unique_ptr<SoftwareCanvas> canvas) {
+    // Textures are the renderer's: all of them go with it.
+    clearCaches();
+    if (_layer) SDL_DestroyTexture(_layer);
+    _layer = nullptr;
+    _layerValid = false;
+    _uploader.reset();
+    _canvas = std::move(canvas);
+    _renderer = _canvas ? _canvas->renderer() : _outputRenderer;
+    _output = _canvas ? _canvas->surface() : _outputSurface;
+    _uploader = std::make_unique<TextureUploader>(_renderer);
+    _cacheGeneration = ~std::uint64_t{0};
+}
+
+FrameSetup SdlRenderer::drawingSetup(const FrameSetup& setup) {
+    if (!_drawAtDesignSize || !_software || !canScaleFrame(_outputSurface)) return setup;
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(_outputRenderer, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return setup;
+    const Rect& vp = setup.viewport;
+    auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    const bool texelAPixel = same(vp.origin.x, 0.f) && same(vp.origin.y, 0.f) && same(vp.size.width, outW) &&
+                             same(vp.size.height, outH) && same(setup.designSize.width, outW) &&
+                             same(setup.designSize.height, outH);
+    // Once on a canvas drawing stays there (an unscaled copy costs little), so that the
+    // textures are not made twice over as a window's size goes back and forth.
+    if (texelAPixel && !_canvas) return setup;
+    const int w = std::max(1, static_cast<int>(std::ceil(setup.designSize.width - 1e-3f)));
+    const int h = std::max(1, static_cast<int>(std::ceil(setup.designSize.height - 1e-3f)));
+    if (!_canvas || _canvas->width() != w || _canvas->height() != h) {
+        auto canvas = std::make_unique<SoftwareCanvas>(w, h);
+        if (!canvas->ok()) return setup;
+        drawOn(std::move(canvas));
+    }
+    _canvasOnOutput = vp;
+    FrameSetup onCanvas = setup;
+    onCanvas.viewport = Rect(0.f, 0.f, setup.designSize.width, setup.designSize.height);
+    return onCanvas;
 }
 
 void SdlRenderer::clearCaches() {
@@ -77,8 +122,9 @@ void SdlRenderer::clearCaches() {
     _labels.clear();
 }
 
-void SdlRenderer::beginFrame(const FrameSetup& setup) {
+void SdlRenderer::beginFrame(const FrameSetup& outputSetup) {
     ++_frame;
+    const FrameSetup setup = drawingSetup(outputSetup);
     prefetch();
     _setup = setup;
     if (SDL_GetRendererOutputSize(_renderer, &_outputW, &_outputH) != 0) _outputW = _outputH = 0;
@@ -88,9 +134,8 @@ void SdlRenderer::beginFrame(const FrameSetup& setup) {
     _layerValid = false;
     SDL_SetRenderTarget(_renderer, nullptr);
     SDL_RenderSetClipRect(_renderer, nullptr);
-    SDL_SetRenderDrawColor(_renderer, setup.clearColor.r, setup.clearColor.g, setup.clearColor.b,
-                           setup.clearColor.a);
-    SDL_RenderClear(_renderer);
+    // Cleared before the first draw, unless that draw covers the frame opaquely.
+    _clearPending = true;
 
     _clips.clear();
     // Bars around the design area stay clear: nothing draws outside it.
@@ -107,9 +152,44 @@ void SdlRenderer::beginFrame(const FrameSetup& setup) {
     }
 }
 
+void SdlRenderer::clearIfPending() {
+    if (!_clearPending) return;
+    _clearPending = false;
+    SDL_SetRenderDrawColor(_renderer, _setup.clearColor.r, _setup.clearColor.g, _setup.clearColor.b,
+                           _setup.clearColor.a);
+    // SDL clears the whole target whatever the clip.
+    SDL_RenderClear(_renderer);
+}
+
+bool SdlRenderer::coversOutputOpaquely(const SDL_Vertex (&v)[4], bool textured, const OpaqueRows* opaque) const {
+    if (!_clips.empty() || _outputW <= 0 || _outputH <= 0) return false;
+    const float minX = std::min(v[0].position.x, v[3].position.x), maxX = std::max(v[0].position.x, v[3].position.x);
+    const float minY = std::min(v[0].position.y, v[3].position.y), maxY = std::max(v[0].position.y, v[3].position.y);
+    if (minX > 0.f || minY > 0.f || maxX < static_cast<float>(_outputW) || maxY < static_cast<float>(_outputH))
+        return false;
+    if (!textured) return true;
+    if (!opaque || opaque->width() <= 0 || opaque->height() <= 0) return false;
+    // Every texel the quad may sample: an upright quad is drawn as a rectangle copy,
+    // which filters within its source rectangle (an atlas frame's padding stays out).
+    const float u0 = std::min(v[0].tex_coord.x, v[3].tex_coord.x), u1 = std::max(v[0].tex_coord.x, v[3].tex_coord.x);
+    const float t0 = std::min(v[0].tex_coord.y, v[3].tex_coord.y), t1 = std::max(v[0].tex_coord.y, v[3].tex_coord.y);
+    const int w = opaque->width(), h = opaque->height();
+    const int x0 = std::max(0, static_cast<int>(std::floor(u0 * w + 1e-3f)));
+    const int x1 = std::min(w, static_cast<int>(std::ceil(u1 * w - 1e-3f)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(t0 * h + 1e-3f)));
+    const int y1 = std::min(h, static_cast<int>(std::ceil(t1 * h - 1e-3f)));
+    return opaque->covers(x0, y0, x1, y1);
+}
+
 void SdlRenderer::endFrame() {
     if (_inLayer) endLayer();
+    clearIfPending();
     SDL_RenderFlush(_renderer);
+    if (_canvas) {
+        const Color4B& c = _setup.clearColor;
+        scaleFrame(_canvas->surface(), _canvas->width(), _canvas->height(), _outputSurface, _canvasOnOutput,
+                   SDL_Color{c.r, c.g, c.b, 255});
+    }
     if (_frame % kEvictEveryFrames == 0) evictUnused();
 }
 
@@ -122,9 +202,9 @@ void SdlRenderer::prefetch() {
     if (cache->generation() != _cacheGeneration) {
         _cacheGeneration = cache->generation();
         for (Texture2D* t : cache->texturesInLoadOrder())
-            if (!_textures.count(t)) _uploader.request(t);
+            if (!_textures.count(t)) _uploader->request(t);
     }
-    _uploader.pump(kUploadBytesPerFrame, [this](const Texture2D* t, TextureUploader::Uploaded&& uploaded) {
+    _uploader->pump(kUploadBytesPerFrame, [this](const Texture2D* t, TextureUploader::Uploaded&& uploaded) {
         TextureEntry entry;
         entry.texture = const_cast<Texture2D*>(t);
         entry.uploaded = counted(uploaded.texture);
@@ -246,7 +326,7 @@ bool SdlRenderer::fillDirectly(const SDL_Vertex (&v)[4]) {
     if (!_clips.empty() && !intersect(_clips.back(), quadArea, area)) return true;
     // What SDL has queued lands first.
     SDL_RenderFlush(_renderer);
-    return blendFill(_output, area, c);
+    return c.a == 255 ? solidFill(_output, area, c) : blendFill(_output, area, c);
 }
 
 void SdlRenderer::geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, const Quad& quad, Blend blend,
@@ -314,7 +394,19 @@ void SdlRenderer::geometry(SDL_Texture* texture, SDL_BlendMode* knownBlend, cons
     // blending and copying sample differently).
     SDL_BlendMode mode = sdlBlend(blend);
     const bool mayCopy = _shortcuts && blend == Blend::Alpha && solid && !fromLayer;
-    if (mayCopy && !texture) {
+    // The first draw of a frame that covers all of it opaquely makes the clear needless.
+    if (_clearPending) {
+        if (_software && mayCopy && upright && coversOutputOpaquely(v, texture != nullptr, opaque)) {
+            _clearPending = false;
+            ++_skippedClearCount;
+        } else {
+            clearIfPending();
+        }
+    }
+    if (mayCopy && !texture && upright && fillDirectly(v)) {
+        ++_opaqueCopyCount;
+        return;
+    } else if (mayCopy && !texture) {
         mode = SDL_BLENDMODE_NONE;
         ++_opaqueCopyCount;
     } else if (mayCopy && opaque && _software && upright && copyInBands(texture, knownBlend, v, *opaque)) {
@@ -384,9 +476,9 @@ SdlRenderer::TextureEntry& SdlRenderer::textureFor(const Texture2D* texture) {
     if (it == _textures.end()) {
         TextureEntry entry;
         entry.texture = const_cast<Texture2D*>(texture);
-        if (_uploader.requested(texture)) {
+        if (_uploader->requested(texture)) {
             // On its way but drawn already: finished now.
-            TextureUploader::Uploaded uploaded = _uploader.finish(texture);
+            TextureUploader::Uploaded uploaded = _uploader->finish(texture);
             entry.uploaded = counted(uploaded.texture);
             entry.opaque = std::move(uploaded.opaque);
         } else {
@@ -519,6 +611,8 @@ void SdlRenderer::beginLayer() {
         _layerBlend = SDL_BLENDMODE_INVALID;
     }
     _layerLastUsed = _frame;
+    // The output's clear is due before drawing turns to the layer.
+    clearIfPending();
     // Without a layer the old scene is drawn straight to the output: a plainer effect.
     if (!_layer || SDL_SetRenderTarget(_renderer, _layer) != 0) return;
     _inLayer = true;
@@ -540,14 +634,14 @@ void SdlRenderer::drawLayer(const Quad& quad, Blend blend) {
     geometry(_layer, &_layerBlend, quad, blend, true);
 }
 
-void SdlRenderer::present() { SDL_RenderPresent(_renderer); }
+void SdlRenderer::present() { SDL_RenderPresent(_outputRenderer); }
 
 RgbaImage SdlRenderer::capture() const {
     RgbaImage image;
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(_renderer, &w, &h) != 0 || w <= 0 || h <= 0) return image;
+    if (SDL_GetRendererOutputSize(_outputRenderer, &w, &h) != 0 || w <= 0 || h <= 0) return image;
     image.pixels.resize(static_cast<std::size_t>(w) * h * 4);
-    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), w * 4) != 0) {
+    if (SDL_RenderReadPixels(_outputRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), w * 4) != 0) {
         log::engine("SdlRenderer: cannot read pixels: %s", SDL_GetError());
         image.pixels.clear();
         return image;

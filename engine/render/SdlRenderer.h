@@ -11,8 +11,15 @@
 // are dropped when unused for kEvictAfterFrames frames, textures also as soon as
 // nothing but this renderer holds them any more; so is the offscreen layer of the
 // transitions that draw through one.
+//
+// Drawing at the design size (software, with the output surface known): a frame whose
+// design area lands scaled or among bars on the output is drawn into a canvas of the
+// design size, a texel a pixel, where copies and fills take their quick paths, and laid
+// onto the output once at its end (FrameScale.h). Textures then belong to the canvas:
+// a canvas of another size starts them over.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +34,7 @@
 
 namespace engine {
 
+class SoftwareCanvas;
 class Texture2D;
 
 class SdlRenderer : public Renderer {
@@ -53,6 +61,12 @@ public:
     void endLayer() override;
     void drawLayer(const Quad& quad, Blend blend) override;
 
+    // Frames that do not land a texel a pixel on the output are drawn at their design
+    // size and scaled once, as above; off by default. Needs the output surface.
+    void setDrawAtDesignSize(bool on) { _drawAtDesignSize = on; }
+    // The frame now drawn is drawn at its design size and scaled onto the output.
+    bool drawsAtDesignSize() const { return _canvas != nullptr; }
+
     // Shows the frame (on a window); read pixels before this.
     void present();
     // The output as it is now, RGBA; empty when it cannot be read.
@@ -67,6 +81,8 @@ public:
     std::size_t opaqueCopyCount() const { return _opaqueCopyCount; }
     // Translucent fills blended straight into the output surface so far.
     std::size_t directFillCount() const { return _directFillCount; }
+    // Frames whose clear was left out, their first draw covering them opaquely.
+    std::size_t skippedClearCount() const { return _skippedClearCount; }
 
     void clearCaches();
     std::size_t textureUploads() const { return _textureUploads; }
@@ -77,10 +93,11 @@ public:
     // Bytes of the textures uploaded and held now, pictures and labels.
     std::size_t uploadedBytes() const { return _uploadedBytes; }
     // Decoded bytes waiting for their upload.
-    std::size_t pendingDecodedBytes() const { return _uploader.decodedBytes(); }
+    std::size_t pendingDecodedBytes() const { return _uploader->decodedBytes(); }
     // Textures of the cache still on their way.
-    std::size_t pendingTextures() const { return _uploader.pending(); }
-    SDL_Renderer* sdlRenderer() const { return _renderer; }
+    std::size_t pendingTextures() const { return _uploader->pending(); }
+    // The renderer of the output (the caller's).
+    SDL_Renderer* sdlRenderer() const { return _outputRenderer; }
 
 private:
     struct TextureEntry {
@@ -97,6 +114,11 @@ private:
         std::uint64_t lastUsed = 0;
     };
 
+    // The setup to draw `setup` with: as it is, or at the design size on the canvas,
+    // which is made (or made anew) to fit.
+    FrameSetup drawingSetup(const FrameSetup& setup);
+    // Drawing moves to `canvas` (null: the output); every texture starts over there.
+    void drawOn(std::unique_ptr<SoftwareCanvas> canvas);
     TextureEntry& textureFor(const Texture2D* texture);
     LabelEntry& labelTextureFor(const Label& label);
     // False when nothing of the label could land inside the output and the current clip.
@@ -110,9 +132,14 @@ private:
     // copy or has too few opaque rows to be worth it.
     bool copyInBands(SDL_Texture* texture, SDL_BlendMode* knownBlend, const SDL_Vertex (&v)[4],
                      const OpaqueRows& opaque);
-    // Blends an upright, evenly coloured, translucent fill of the output straight into
-    // its surface; false, having drawn nothing, when it cannot.
+    // Lays an upright, evenly coloured fill of the output straight into its surface,
+    // opaque or blended; false, having drawn nothing, when it cannot.
     bool fillDirectly(const SDL_Vertex (&v)[4]);
+    // The frame's clear, if it has not been done or made needless yet.
+    void clearIfPending();
+    // The upright quad `v`, drawn without blending, leaves no pixel of the output
+    // unwritten and none translucent (`opaque`: where its texture is opaque).
+    bool coversOutputOpaquely(const SDL_Vertex (&v)[4], bool textured, const OpaqueRows* opaque) const;
     SDL_Vertex toPixels(const Vertex& v) const;
     SDL_Rect toPixelRect(const Rect& worldRect) const;
     void applyClip();
@@ -124,14 +151,25 @@ private:
     SDL_Texture* counted(SDL_Texture* texture);
     void dropTexture(SDL_Texture*& texture);
 
+    // Drawing goes through _renderer: the output's, or the canvas's when drawing at the
+    // design size.
+    SDL_Renderer* _outputRenderer;
     SDL_Renderer* _renderer;
     // SDL's software renderer: large triangles are cut before they reach it.
     bool _software = false;
     bool _shortcuts = true;
     std::size_t _opaqueCopyCount = 0;
     std::size_t _directFillCount = 0;
-    // The surface the software renderer draws into, when known.
+    std::size_t _skippedClearCount = 0;
+    bool _clearPending = false;
+    // The surface the software renderer draws into, when known: the output's or the canvas's.
     SDL_Surface* _output = nullptr;
+    SDL_Surface* _outputSurface = nullptr;
+    bool _drawAtDesignSize = false;
+    // Before the uploader, whose textures are the canvas's, so that it outlives them.
+    std::unique_ptr<SoftwareCanvas> _canvas;
+    // Where the canvas's frame lands on the output, in output pixels.
+    Rect _canvasOnOutput;
     // Below this many opaque rows a picture is blended whole.
     static constexpr int kMinOpaqueBandRows = 8;
     std::vector<SDL_Vertex> _pieceVertices;
@@ -148,7 +186,7 @@ private:
     std::size_t _textureUploads = 0;
     std::size_t _labelRasterizations = 0;
     std::size_t _uploadedBytes = 0;
-    TextureUploader _uploader;
+    std::unique_ptr<TextureUploader> _uploader;
     std::uint64_t _cacheGeneration = ~std::uint64_t{0};
 
     // Pixel clips, innermost last; the first is the viewport when it leaves bars.

@@ -76,4 +76,19 @@ bool blendFill(SDL_Surface* surface, const SDL_Rect& rect, SDL_Color colour) {
     return true;
 }
 
+bool solidFill(SDL_Surface* surface, const SDL_Rect& rect, SDL_Color colour) {
+    if (!surface || !surface->format) return false;
+    SDL_Rect area;
+    const SDL_Rect whole{0, 0, surface->w, surface->h};
+    if (!SDL_IntersectRect(&rect, &whole, &area)) return true;
+    // SDL's fill keeps to the surface's clip, which a renderer drawing into it may have
+    // left set: the rectangle given is the whole of it.
+    SDL_Rect kept;
+    SDL_GetClipRect(surface, &kept);
+    SDL_SetClipRect(surface, nullptr);
+    const bool ok = SDL_FillRect(surface, &area, SDL_MapRGBA(surface->format, colour.r, colour.g, colour.b, 255)) == 0;
+    SDL_SetClipRect(surface, &kept);
+    return ok;
+}
+
 }  // namespace engine

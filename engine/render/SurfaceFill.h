@@ -11,4 +11,8 @@ namespace engine {
 // bits per channel in 4 bytes per pixel; false, changing nothing, for any other.
 bool blendFill(SDL_Surface* surface, const SDL_Rect& rect, SDL_Color colour);
 
+// Sets `rect` (clipped to the surface) of `surface` to `colour`, opaque: an opaque
+// solid quad, without the software renderer's triangle fill. False where SDL cannot.
+bool solidFill(SDL_Surface* surface, const SDL_Rect& rect, SDL_Color colour);
+
 }  // namespace engine

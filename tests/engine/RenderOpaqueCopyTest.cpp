@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "render/RenderPass.h"
 #include "render/SdlRenderer.h"
 #include "app/Director.h"
+#include "scene/ClippingNode.h"
 #include "scene/LayerColor.h"
 #include "scene/Scene.h"
 #include "scene/Transition.h"
@@ -120,7 +122,7 @@ Color4B panelTexel(int x, int y, int w, int h) {
 }
 
 class OpaqueCopyTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         ASSERT_TRUE(canvas.ok());
         panelTexture = picture("panel.png", 60, 40, [](int x, int y) { return panelTexel(x, y, 60, 40); });
@@ -246,6 +248,102 @@ TEST_F(OpaqueCopyTest, TranslucentFillsAreBlendedDirectlyWithinAStepOfAChannel) 
     root->addChild(LayerColor::create(Color4B(255, 255, 255, 0), kW, kH));
     expectSamePixels(root, 3, 2, 1);
 }
+
+TEST_F(OpaqueCopyTest, OpaqueFillsLandExactlyWhereSdlFillsThem) {
+    Node* root = LayerColor::create(Color4B(30, 60, 90, 255), kW, kH);
+    LayerColor* offEdge = LayerColor::create(Color4B(250, 200, 10, 255), 90.5f, 50.25f);  // past the right edge
+    offEdge->setPosition(260.25f, 10.75f);
+    root->addChild(offEdge);
+    ClippingNode* clip = ClippingNode::create(Rect(20, 100, 80, 60));
+    LayerColor* clipped = LayerColor::create(Color4B(10, 220, 140, 255), 150, 150);  // cut by the clip
+    clipped->setPosition(0, 80);
+    clip->addChild(clipped);
+    root->addChild(clip);
+    LayerColor* sideways = LayerColor::create(Color4B(120, 0, 200, 255), 40, 20);  // a quarter turned
+    sideways->setPosition(200, 120);
+    sideways->setRotation(90.f);
+    root->addChild(sideways);
+    expectSamePixels(root, 4);
+}
+
+// A frame whose first quad may cover it: drawn after a frame of another colour, so a
+// clear left out where something shows through would leave that colour behind.
+struct CoverFrameCase {
+    const char* name;
+    std::function<Node*(OpaqueCopyTest&)> scene;
+    bool clearSkipped;
+};
+
+class FirstQuadCoversFrame : public OpaqueCopyTest, public ::testing::WithParamInterface<CoverFrameCase> {};
+
+TEST_P(FirstQuadCoversFrame, LeavesOutTheClearOnlyWhereNothingShowsThrough) {
+    const CoverFrameCase& c = GetParam();
+    RefPtr<Node> before = LayerColor::create(Color4B(255, 0, 255, 255), kW, kH);
+    RefPtr<Node> root = c.scene(*this);
+    drawn(before.get(), false);
+    const RgbaImage reference = drawn(root.get(), false);
+    drawn(before.get(), true);
+    const std::size_t skipped = renderer.skippedClearCount();
+    const RgbaImage quick = drawn(root.get(), true);
+    EXPECT_EQ(renderer.skippedClearCount() - skipped, c.clearSkipped ? 1u : 0u);
+    ASSERT_EQ(reference.pixels.size(), quick.pixels.size());
+    int differing = 0;
+    // To within the step a translucent fill may differ by; what showed through would be far off.
+    for (std::size_t i = 0; i < reference.pixels.size(); ++i)
+        differing += std::abs(reference.pixels[i] - quick.pixels[i]) > 1;
+    EXPECT_EQ(differing, 0);
+}
+
+// `texture` stretched over the frame, `shortBy` pixels short of its right edge.
+Node* stretched(Texture2D* texture, float shortBy = 0.f, std::uint8_t opacity = 255) {
+    Sprite* s = Sprite::createWithTexture(texture);
+    s->setAnchorPoint(Vec2(0.f, 0.f));
+    s->setScale((kW - shortBy) / texture->getContentSize().width, static_cast<float>(kH) / texture->getContentSize().height);
+    s->setOpacity(opacity);
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirstQuadCoversFrame,
+    ::testing::Values(
+        CoverFrameCase{"AnOpaqueFill", [](OpaqueCopyTest&) { return LayerColor::create(Color4B(9, 99, 199, 255), kW, kH); },
+                       true},
+        CoverFrameCase{"AnOpaquePictureStretched",
+                       [](OpaqueCopyTest& f) { return stretched(f.opaqueTexture); }, true},
+        CoverFrameCase{"AnAtlasFrameStretchedWithItsPaddingRound",
+                       [](OpaqueCopyTest& f) {
+                           Sprite* s = Sprite::createWithSpriteFrame(
+                               SpriteFrame::createWithTexture(f.atlasTexture, Rect(2, 2, 30, 20)));
+                           s->setAnchorPoint(Vec2(0.f, 0.f));
+                           s->setScale(kW / 30.f, kH / 20.f);
+                           return s;
+                       },
+                       true},
+        CoverFrameCase{"AnAtlasFrameTakingInItsPadding",
+                       [](OpaqueCopyTest& f) {
+                           Sprite* s = Sprite::createWithSpriteFrame(
+                               SpriteFrame::createWithTexture(f.atlasTexture, Rect(2, 1, 30, 21)));
+                           s->setAnchorPoint(Vec2(0.f, 0.f));
+                           s->setScale(kW / 30.f, kH / 21.f);
+                           return s;
+                       },
+                       false},
+        CoverFrameCase{"AnOpaquePictureAPixelShort",
+                       [](OpaqueCopyTest& f) { return stretched(f.opaqueTexture, 1.f); }, false},
+        CoverFrameCase{"APictureWithTransparentCorners",
+                       [](OpaqueCopyTest& f) { return stretched(f.panelTexture); }, false},
+        CoverFrameCase{"AFadedPicture", [](OpaqueCopyTest& f) { return stretched(f.opaqueTexture, 0.f, 200); },
+                       false},
+        CoverFrameCase{"ATranslucentFill",
+                       [](OpaqueCopyTest&) { return LayerColor::create(Color4B(9, 99, 199, 254), kW, kH); }, false},
+        CoverFrameCase{"AFillInsideAClip",
+                       [](OpaqueCopyTest&) {
+                           Node* clip = ClippingNode::create(Rect(0, 0, kW, kH - 10));
+                           clip->addChild(LayerColor::create(Color4B(9, 99, 199, 255), kW, kH));
+                           return clip;
+                       },
+                       false}),
+    [](const ::testing::TestParamInfo<CoverFrameCase>& p) { return std::string(p.param.name); });
 
 TEST_F(OpaqueCopyTest, ATransitionsLayerLooksAsBlended) {
     // The old scene goes into an offscreen layer, which SDL's own blending fills.

@@ -1,5 +1,6 @@
 // A translucent fill blended straight into a surface: every channel as straight-alpha
-// "over" gives it, nothing outside the rectangle touched, whatever the pixel layout.
+// "over" gives it, nothing outside the rectangle touched, whatever the pixel layout;
+// and an opaque one set there.
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,35 @@ TEST(SurfaceFillRefusals, OtherLayoutsAreRefusedUntouched) {
     EXPECT_EQ(static_cast<Uint16*>(s->pixels)[5], 0x1234);
     SDL_FreeSurface(s);
     EXPECT_FALSE(blendFill(nullptr, SDL_Rect{0, 0, 1, 1}, SDL_Color{0, 0, 0, 128}));
+}
+
+TEST(SolidFill, SetsTheWholeRectangleOpaqueWhateverClipTheSurfaceWasLeftWith) {
+    for (const Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_RGBA32}) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 9, 6, 32, format);
+        ASSERT_NE(s, nullptr);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 1, 2, 3, 4));
+        // As a renderer drawing into the surface may leave it.
+        const SDL_Rect staleClip{0, 0, 2, 2};
+        SDL_SetClipRect(s, &staleClip);
+        ASSERT_TRUE(solidFill(s, SDL_Rect{3, -1, 10, 4}, SDL_Color{200, 100, 50, 7}));
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) {
+                Uint8 r, g, b, a;
+                SDL_GetRGBA(reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x], s->format,
+                            &r, &g, &b, &a);
+                const bool inside = x >= 3 && y < 3;
+                EXPECT_EQ(r, inside ? 200 : 1) << x << "," << y;
+                EXPECT_EQ(b, inside ? 50 : 3) << x << "," << y;
+                if (s->format->Amask) {
+                    EXPECT_EQ(a, inside ? 255 : 4) << x << "," << y;
+                }
+            }
+        // The surface's own clip is left as it was.
+        SDL_Rect clip;
+        SDL_GetClipRect(s, &clip);
+        EXPECT_TRUE(SDL_RectEquals(&clip, &staleClip));
+        SDL_FreeSurface(s);
+    }
 }
 
 }  // namespace
