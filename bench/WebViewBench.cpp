@@ -4,10 +4,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <functional>
+#include <string>
+
 #include "app/Director.h"
+#include "app/GtkWebView.h"
 #include "scene/Layer.h"
 #include "scene/Scene.h"
 #include "support/Harness.h"
+#include "support/LoopbackServer.h"
+#include "support/ProcessTree.h"
+#include "support/WaitFor.h"
+#include "support/XServer.h"
 #include "ui/ScriptedWebView.h"
 #include "ui/WebView.h"
 
@@ -48,3 +59,132 @@ void BM_FrameWithWebView(benchmark::State& state) { runFrames(state, true); }
 
 BENCHMARK(BM_FrameWithoutWebView);
 BENCHMARK(BM_FrameWithWebView);
+
+// What a real page costs in memory and what it leaves behind (run alone:
+// --benchmark_filter=WebPageMemory): in an X server of its own, a page from a loopback
+// server shown in a window the way the game shows one, then closed, twenty times. The
+// figures (MB) are resident memory: this process alone, with WebKit's processes ("all"),
+// and this process's anonymous pages ("anon").
+namespace {
+
+struct PageWindow {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+
+    bool open(std::string& why) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return (why = SDL_GetError()), false;
+        window = SDL_CreateWindow("pages", 0, 0, 1366, 768, SDL_WINDOW_SHOWN);
+        renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!renderer || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+            return (why = "no X11 window"), false;
+        platform::EmbedTarget target;
+        target.x11Window = static_cast<unsigned long>(info.info.x11.window);
+        target.toWindow = [](const Rect& d, Rect& w) {
+            w = Rect(d.origin.x, 768.f - d.origin.y - d.size.height, d.size.width, d.size.height);
+            return true;
+        };
+        platform::GtkWebViews::install(target);
+        return true;
+    }
+    ~PageWindow() {
+        platform::GtkWebViews::uninstall();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    void frame() {
+        Director::getInstance()->mainLoop(kDt);
+        platform::GtkWebViews::pump();
+        SDL_PumpEvents();
+        SDL_RenderClear(renderer);
+        SDL_RenderPresent(renderer);
+    }
+    bool runUntil(const std::function<bool()>& done) {
+        return testsupport::waitFor(done, [this] { frame(); });
+    }
+};
+
+double ownMb() { return static_cast<double>(testsupport::ownResidentKb()) / 1024.0; }
+double ownAnonymousMb() { return static_cast<double>(testsupport::ownAnonymousKb()) / 1024.0; }
+double withWebKitMb() {
+    long kb = testsupport::ownResidentKb();
+    for (const auto& p : testsupport::descendants())
+        if (p.name.rfind("WebKit", 0) == 0) kb += p.residentKb;
+    return static_cast<double>(kb) / 1024.0;
+}
+
+std::string cataloguePage() {
+    std::string body = "<html><head><style>div{display:inline-block;width:200px;height:150px;margin:8px;"
+                       "background:linear-gradient(#8cf,#fc8);border-radius:12px;font:20px sans-serif}"
+                       "</style></head><body>";
+    for (int i = 0; i < 60; ++i) body += "<div><a href='/app" + std::to_string(i) + "'>App " + std::to_string(i) + "</a></div>";
+    return body + "</body></html>";
+}
+
+void BM_WebPageMemory(benchmark::State& state) {
+    if (!testsupport::XServer::instance().ok()) {
+        state.SkipWithError(testsupport::XServer::instance().why().c_str());
+        return;
+    }
+    if (!platform::GtkWebViews::compiledIn()) {
+        state.SkipWithError("this build has no web engine");
+        return;
+    }
+    Director::destroyInstance();
+    PageWindow window;
+    std::string why;
+    if (!window.open(why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    testsupport::LoopbackServer server;
+    server.serve("/catalogue", cataloguePage(), 200, "text/html");
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    window.frame();
+
+    double figures[8] = {};
+    auto cycle = [&](bool measure) {
+        bool finished = false;
+        WebView* view = WebView::create();
+        view->setPosition(683.f, 321.5f);
+        view->setContentSize(Size(1366.f, 643.f));
+        view->setOnDidFinishLoading([&](WebView*, const std::string&) { finished = true; });
+        view->loadURL(server.url("/catalogue"));
+        scene->addChild(view);
+        window.runUntil([&] { return finished; });
+        for (int i = 0; i < 60; ++i) window.frame();  // drawn and settled
+        if (measure) figures[1] = ownMb(), figures[2] = withWebKitMb();
+        view->removeFromParent();
+        window.runUntil([] { return !platform::GtkWebViews::running(); });
+        window.runUntil([] { return withWebKitMb() == ownMb(); });
+        for (int i = 0; i < 60; ++i) window.frame();
+    };
+    for (auto _ : state) {
+        figures[0] = ownMb();
+        figures[5] = ownAnonymousMb();
+        cycle(true);
+        figures[3] = ownMb();
+        figures[6] = ownAnonymousMb();
+        for (int i = 1; i < 20; ++i) cycle(false);
+        figures[4] = withWebKitMb();
+        figures[7] = ownAnonymousMb();
+    }
+    state.counters["menu_MB"] = figures[0];
+    state.counters["open_game_MB"] = figures[1];
+    state.counters["open_all_MB"] = figures[2];
+    state.counters["closed_MB"] = figures[3];
+    state.counters["after20_all_MB"] = figures[4];
+    // This process's own pages alone (the libraries' pages count for every process mapping them).
+    state.counters["menu_anon_MB"] = figures[5];
+    state.counters["closed_anon_MB"] = figures[6];
+    state.counters["after20_anon_MB"] = figures[7];
+    Director::destroyInstance();
+}
+
+}  // namespace
+
+BENCHMARK(BM_WebPageMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -13,7 +13,6 @@
 #include "app/Director.h"
 #include "app/GLView.h"
 #include "app/GtkWebView.h"
-#include "app/MessageBox.h"
 #include "app/StopSignal.h"
 #include "app/Tour.h"
 #include "app/ViewFrame.h"
@@ -27,6 +26,7 @@
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
 #include "sprites/Texture2D.h"
+#include "ui/MessageBoxOverlay.h"
 
 namespace engine::platform {
 
@@ -81,10 +81,7 @@ DesktopRunner::DesktopRunner(DesktopOptions options) : _options(std::move(option
 }
 
 DesktopRunner::~DesktopRunner() {
-    if (_embedsPages) {
-        GtkWebViews::uninstall();
-        setMessageBoxPresenter(nullptr);
-    }
+    if (_embedsPages) GtkWebViews::uninstall();
     if (_mixerInstalled) {
         _mixer = nullptr;
         AudioEngine::end();
@@ -174,10 +171,6 @@ bool DesktopRunner::openVideo(std::string& error) {
     _lastHeight = height;
     makeRenderers(width, height);
     if (_window && !_options.headless) {
-        SDL_Window* window = _window;
-        setMessageBoxPresenter([window](const MessageBoxRecord& box) {
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, box.title.c_str(), box.message.c_str(), window);
-        });
         _embedsPages = true;
         embedPages();
     }
@@ -480,7 +473,7 @@ void DesktopRunner::render() {
         setup.viewport = Rect(0.f, 0.f, static_cast<float>(outW), static_cast<float>(outH));
         setup.designSize = Size(static_cast<float>(outW), static_cast<float>(outH));
     }
-    _pass->renderFrame(director->getRunningScene(), setup);
+    _pass->renderFrame(director->getRunningScene(), setup, MessageBoxOverlay::node());
 }
 
 void DesktopRunner::present() {

@@ -134,7 +134,7 @@ private:
     void drawSize(int& width, int& height) const;
     // One frame of the loop: update, draw, present, timed when stats are on.
     void frame(float seconds);
-    // In a window: web pages show inside it (message boxes pop up over it from the start).
+    // In a window: web pages show inside it.
     void embedPages();
     // The renderer for `_renderer` (or the canvas) and the pass drawing with it.
     void makeRenderers(int width, int height);

@@ -8,6 +8,7 @@
 #include "scene/Scene.h"
 #include "scene/Scheduler.h"
 #include "scene/Transition.h"
+#include "ui/MessageBoxOverlay.h"
 
 namespace engine {
 
@@ -75,6 +76,8 @@ Director::~Director() {
     // until we are done, since node clean-up talks to its managers.
     g_director = this;
     Services::install(this);
+    // Its nodes and its hold on the input belong to this engine.
+    MessageBoxOverlay::reset();
     swapRetained(_nextScene, nullptr);
     swapRetained(_afterTransition, nullptr);
     if (_runningScene) {

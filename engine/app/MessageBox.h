@@ -1,13 +1,14 @@
 #pragma once
-// The platform's message box. Every box asked for is recorded; in a window it is also
-// shown (through SDL) on a later frame, outside whatever callback asked for it.
+// The platform's message box: the engine's own (MessageBoxOverlay), over the running
+// scene, headless as in a window. It comes on a later frame, outside whatever callback
+// asked for it; every box asked for is also recorded.
 
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace engine {
 
+// Any thread.
 void messageBox(const std::string& message, const std::string& title);
 
 namespace platform {
@@ -18,9 +19,6 @@ struct MessageBoxRecord {
     bool operator==(const MessageBoxRecord&) const = default;
 };
 
-using MessageBoxPresenter = std::function<void(const MessageBoxRecord& box)>;
-// Null: recorded only (headless).
-void setMessageBoxPresenter(MessageBoxPresenter presenter);
 std::vector<MessageBoxRecord> shownMessageBoxes();
 void clearMessageBoxes();
 

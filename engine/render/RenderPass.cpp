@@ -52,10 +52,11 @@ void drawGradient(Renderer& renderer, const LayerGradient& layer, const AffineTr
 
 }  // namespace
 
-void RenderPass::renderFrame(const Node* root, const FrameSetup& setup) {
+void RenderPass::renderFrame(const Node* root, const FrameSetup& setup, const Node* overlay) {
     _designSize = setup.designSize;
     _renderer.beginFrame(setup);
     if (root) visit(*root, AffineTransform::IDENTITY);
+    if (overlay) visit(*overlay, AffineTransform::IDENTITY);
     _renderer.endFrame();
 }
 

@@ -19,8 +19,9 @@ class RenderPass {
 public:
     explicit RenderPass(Renderer& renderer) : _renderer(renderer) {}
 
-    // A whole frame: cleared to the setup's colour, then `root` (may be null) drawn.
-    void renderFrame(const Node* root, const FrameSetup& setup);
+    // A whole frame: cleared to the setup's colour, then `root` (may be null) drawn, then
+    // `overlay` (may be null) over it.
+    void renderFrame(const Node* root, const FrameSetup& setup, const Node* overlay = nullptr);
     // `node` and its subtree under `parentTransform`, inside a frame begun by the caller.
     void visit(const Node& node, const AffineTransform& parentTransform);
 

@@ -246,6 +246,7 @@ bool EventDispatcher::claimInputFrame() {
 }
 
 void EventDispatcher::dispatchTouchBegan(int id, const Vec2& location) {
+    if (_capture && _capture->captureTouch(EventTouch::EventCode::BEGAN, id, location)) return;
     ++_input;
     Depth depth(_dispatching);
     if (inputBlocked(_enabled)) {
@@ -290,6 +291,7 @@ void EventDispatcher::dispatchTouchCancelled(int id, const Vec2& location) {
 }
 
 void EventDispatcher::deliverToClaimers(int id, const Vec2& location, EventTouch::EventCode code) {
+    if (_capture && _capture->captureTouch(code, id, location)) return;
     ++_input;
     Depth depth(_dispatching);
     if (inputBlocked(_enabled)) {
@@ -338,6 +340,7 @@ void dispatchKey(const std::vector<ListenerRef>& listeners, EventKeyboard::KeyCo
 }  // namespace
 
 void EventDispatcher::dispatchKeyPressed(EventKeyboard::KeyCode code) {
+    if (_capture && _capture->captureKey(code, true)) return;
     ++_input;
     Depth depth(_dispatching);
     if (inputBlocked(_enabled)) return;
@@ -345,6 +348,7 @@ void EventDispatcher::dispatchKeyPressed(EventKeyboard::KeyCode code) {
 }
 
 void EventDispatcher::dispatchKeyReleased(EventKeyboard::KeyCode code) {
+    if (_capture && _capture->captureKey(code, false)) return;
     ++_input;
     Depth depth(_dispatching);
     if (inputBlocked(_enabled)) return;

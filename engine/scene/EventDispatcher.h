@@ -21,6 +21,17 @@ namespace engine {
 
 class Node;
 
+// Takes input ahead of every listener, transitions or not (a message box over the scene).
+class InputCapture {
+public:
+    // True: the event is taken, and no listener hears it.
+    virtual bool captureTouch(EventTouch::EventCode code, int id, const Vec2& location) = 0;
+    virtual bool captureKey(EventKeyboard::KeyCode code, bool pressed) = 0;
+
+protected:
+    ~InputCapture() = default;
+};
+
 class EventDispatcher {
 public:
     EventDispatcher();
@@ -39,6 +50,8 @@ public:
     std::size_t listenerCount() const;
     void setEnabled(bool enabled) { _enabled = enabled; }
     bool isEnabled() const { return _enabled; }
+    // Null: none.
+    void setInputCapture(InputCapture* capture) { _capture = capture; }
 
     // Input entry points, in design coordinates (the window and the test harness call them).
     void dispatchTouchBegan(int id, const Vec2& location);
@@ -64,6 +77,7 @@ private:
     struct Impl;
     Impl* _impl;
     bool _enabled = true;
+    InputCapture* _capture = nullptr;
     // Every dispatched event is a new input; a claim holds for the clock's value, which
     // moves on every frame.
     std::uint64_t _input = 0;

@@ -6,6 +6,7 @@
 #include "base/Ref.h"
 #include "base/Services.h"
 #include "scene/Scheduler.h"
+#include "ui/MessageBoxOverlay.h"
 
 namespace engine {
 
@@ -83,7 +84,8 @@ void WebView::placeBackend() {
     const Vec2 a = convertToWorldSpace(Vec2::ZERO);
     const Vec2 b = convertToWorldSpace(Vec2(size.width, size.height));
     const Rect rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
-    _backend->place(rect, isRunning() && shownInTree());
+    // A page lies over everything the game draws: it makes way while a message box shows.
+    _backend->place(rect, isRunning() && shownInTree() && !MessageBoxOverlay::showing());
 }
 
 void WebView::close() {

@@ -1,6 +1,7 @@
 #pragma once
 // A web page shown inside the game, as a node: it covers the node's rectangle (the
-// anchor is its centre), shows and hides with the node, and goes when the node leaves
+// anchor is its centre), shows and hides with the node (and hides while a message box
+// shows, since a page lies above all the game draws), and goes when the node leaves
 // the running tree or is destroyed. Its three callbacks run on the main thread; they
 // are dropped when the view goes, so nothing calls into a removed view.
 //

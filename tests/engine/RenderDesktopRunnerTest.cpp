@@ -23,6 +23,8 @@
 #include "RenderTestPictures.h"
 #include "app/Application.h"
 #include "app/DesktopRunner.h"
+#include "app/MessageBox.h"
+#include "ui/MessageBoxOverlay.h"
 #include "app/Director.h"
 #include "app/GLView.h"
 #include "app/WindowFrame.h"
@@ -242,6 +244,25 @@ TEST_F(DesktopRunnerTest, EscapeAndBackspaceAreTheBackKey) {
     runner.handleEvent(key(SDL_KEYDOWN, SDLK_a));
     runner.handleEvent(key(SDL_KEYUP, SDLK_RETURN));
     EXPECT_EQ(app.log, (std::vector<std::string>{"pressed 6", "released 6", "pressed 6", "released 6"}));
+}
+
+TEST_F(DesktopRunnerTest, AMessageBoxIsDrawnOverTheSceneAndItsOkIsClickable) {
+    DesktopRunner runner(headless());
+    std::string error;
+    ASSERT_TRUE(runner.launch(error)) << error;
+    messageBox("Connection Failed", "Could not connect");
+    runner.step(1.f / 60.f);
+    runner.step(1.f / 60.f);
+    ASSERT_TRUE(MessageBoxOverlay::showing());
+    // In the frame (and so in a tour's screenshots): the OK button (beside its word), over the scene.
+    const Rect ok = MessageBoxOverlay::okArea();
+    const int x = static_cast<int>((ok.getMinX() + 12.f) / 2.f), y = static_cast<int>((768.f - ok.getMidY()) / 2.f);
+    runner.render();
+    EXPECT_EQ(pixelOf(runner.sdlRenderer()->capture(), x, y), Color4B(40, 110, 200, 255));
+    runner.handleEvent(mouse(SDL_MOUSEBUTTONDOWN, x, y));
+    runner.handleEvent(mouse(SDL_MOUSEBUTTONUP, x, y));
+    EXPECT_FALSE(MessageBoxOverlay::showing());
+    EXPECT_TRUE(app.log.empty());  // the scene heard nothing of it
 }
 
 TEST_F(DesktopRunnerTest, MinimisingIsTheBackgroundAndRestoringTheForeground) {

@@ -84,6 +84,7 @@
 #include "sprites/Sprite.h"
 #include "storage/UserDefault.h"
 #include "support/FixturePack.h"
+#include "ui/MessageBoxOverlay.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
 
@@ -158,6 +159,8 @@ public:
         RuvelAds::_crossInterstitialCounter = RuvelAds::_intersititalCounter = 0;
         RuvelAudio::stopAllEffects();
         RuvelAudio::stopBackgroundMusic();
+        // No message box of an earlier run (a page that failed to load) over the screen.
+        MessageBoxOverlay::reset();
         UserDefault::destroyInstance();
         std::filesystem::remove(UserDefault::getFilePath());
         // Past the first-use dialog: the menu opens straight away.

@@ -148,6 +148,11 @@ TEST_F(MoreTest, EachFailureShowsOneMessageBoxAndReloadStartsOver) {
     h->seconds(2.0);
     EXPECT_EQ(view()->record().loads.size(), 1u);
     EXPECT_EQ(boxes().size(), 1u);
+    // The box over the page takes the taps until it is closed; the page stays as it was.
+    EXPECT_TRUE(MessageBoxOverlay::showing());
+    tapItem(p->reloadItem);
+    EXPECT_EQ(view()->record().loads.size(), 1u);
+    closeBox();
     tapItem(p->reloadItem);
     EXPECT_EQ(view()->record().loads.size(), 2u);
     view()->startLastLoad();
@@ -195,7 +200,11 @@ TEST_F(MoreTest, WithoutAnyWebViewThePageFailsOnceAndClosesAsUsual) {
     EXPECT_EQ(boxes(), std::vector<platform::MessageBoxRecord>{kFailBox});
     EXPECT_TRUE(p->loadingSpinner->isVisible());
     EXPECT_FALSE(p->webView->isVisible());
-    tapItem(p->closeItem);
+    // The back key closes the box first, then the page.
+    h->back();
+    EXPECT_FALSE(MessageBoxOverlay::showing());
+    EXPECT_TRUE(p->buttonMenu->isEnabled());
+    h->back();
     h->seconds(0.4);
     EXPECT_NE(h->layerAs<SceneMenu>(), nullptr);
     EXPECT_EQ(boxes().size(), 1u);

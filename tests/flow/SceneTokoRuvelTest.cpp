@@ -169,6 +169,18 @@ TEST_F(TokoTest, EachFailureShowsOneMessageBox) {
     EXPECT_EQ(boxes().size(), 2u);
     EXPECT_TRUE(p->loadingSpinner->isVisible());
     EXPECT_FALSE(p->webView->isVisible());
+    // In the game one box shows at a time, the second after the first.
+    h->frames(1);
+    EXPECT_EQ(MessageBoxOverlay::title(), WebPage::kFailTitle);
+    EXPECT_EQ(MessageBoxOverlay::message(), WebPage::kFailMessage);
+    EXPECT_EQ(MessageBoxOverlay::waiting(), 1u);
+    closeBox();
+    EXPECT_TRUE(MessageBoxOverlay::showing());
+    closeBox();
+    // The back key is the page's again: back one page in the view.
+    EXPECT_EQ(view()->record().goBacks, 0);
+    h->back();
+    EXPECT_EQ(view()->record().goBacks, 1);
 }
 
 }  // namespace

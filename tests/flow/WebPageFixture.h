@@ -16,6 +16,7 @@
 #include "core/GameFixture.h"
 #include "scene/Scene.h"
 #include "ui/MenuItem.h"
+#include "ui/MessageBoxOverlay.h"
 #include "ui/ScriptedWebView.h"
 
 class WebPageTest : public GameTest {
@@ -83,6 +84,16 @@ protected:
         h->tap(item->convertToWorldSpace(engine::Vec2(s.width / 2.f, s.height / 2.f)));
     }
     std::vector<engine::platform::MessageBoxRecord> boxes() const { return engine::platform::shownMessageBoxes(); }
+    // The in-game box over the page, closed with its OK button (the next one, if any, shows).
+    void closeBox() {
+        ASSERT_TRUE(h->runUntil([] { return engine::MessageBoxOverlay::showing(); }, 1.0));
+        h->frames(1);
+        const std::size_t behind = engine::MessageBoxOverlay::waiting();
+        const engine::Rect ok = engine::MessageBoxOverlay::okArea();
+        h->tap(engine::Vec2(ok.getMidX(), ok.getMidY()));
+        ASSERT_EQ(engine::MessageBoxOverlay::showing(), behind > 0);
+        h->frames(1);  // the frame's input was the tap on OK
+    }
 
     App app;
 };

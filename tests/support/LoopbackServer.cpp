@@ -71,6 +71,8 @@ std::unique_ptr<httplib::Server> makeTlsServer() {
 
 }  // namespace
 
+const char* LoopbackServer::certificatePem() { return kCertificatePem; }
+
 struct LoopbackServer::Route {
     enum class Kind { Fixed, Chunked, Redirect, Drop, Truncate, Drip };
     Kind kind = Kind::Fixed;

@@ -41,6 +41,8 @@ public:
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     int port() const { return _port; }
+    // The TLS server's certificate (PEM), for a client that is to trust it.
+    static const char* certificatePem();
     // "http://127.0.0.1:<port>" + path ("https://..." for a TLS server).
     std::string url(const std::string& path) const;
 

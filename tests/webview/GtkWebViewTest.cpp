@@ -21,10 +21,18 @@
 #include <vector>
 
 #include "app/Director.h"
+#include "app/GLView.h"
 #include "app/GtkWebView.h"
+#include "app/MessageBox.h"
+#include "base/UrlOpener.h"
+#include "render/RenderPass.h"
+#include "render/SdlRenderer.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
 #include "support/LoopbackServer.h"
+#include "support/ProcessTree.h"
 #include "support/XServer.h"
+#include "ui/MessageBoxOverlay.h"
 #include "ui/WebView.h"
 
 using namespace engine;
@@ -49,8 +57,6 @@ namespace {
 
 constexpr int kWindowW = 800, kWindowH = 600;
 
-using testsupport::XServer;
-
 // A port on 127.0.0.1 that nothing listens on.
 int closedPort() {
     int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -72,7 +78,7 @@ std::string page(const std::string& title, const std::string& extra = "") {
 class GtkWebViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!XServer::instance().ok()) GTEST_SKIP() << "no X server can be started: " << XServer::instance().why();
+        if (!testsupport::XServer::instance().ok()) GTEST_SKIP() << "no X server can be started: " << testsupport::XServer::instance().why();
         ASSERT_TRUE(platform::GtkWebViews::compiledIn()) << "this build has no web engine";
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -87,7 +93,15 @@ protected:
         ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
         ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
         xWindow = info.info.x11.window;
-        platform::EmbedTarget target;
+        sdlRenderer = std::make_unique<SdlRenderer>(renderer);
+        pass = std::make_unique<RenderPass>(*sdlRenderer);
+        // A secret of the game's, kept from every program it starts.
+        setenv("ZORVANPELKARO_CONSOLE_PASSWORD", "0123456789abcdef", 1);
+        platform::UrlOpener::hideFromChildren("ZORVANPELKARO_");
+        platform::UrlOpener::setLauncher([this](const std::vector<std::string>& argv) {
+            opened.push_back(argv.back());
+            return true;
+        });
         target.x11Window = static_cast<unsigned long>(xWindow);
         // Design points are window pixels here, with y flipped.
         target.toWindow = [](const Rect& d, Rect& w) {
@@ -96,8 +110,11 @@ protected:
             return true;
         };
         target.backKey = [this](bool pressed) { backKeys.push_back(pressed); };
+        target.trustedCertificate = testsupport::LoopbackServer::certificatePem();
+        target.trustedHost = "127.0.0.1";
         platform::GtkWebViews::install(target);
         Director::destroyInstance();
+        Director::getInstance()->setOpenGLView(GLView::create("web view test", kWindowW, kWindowH));
         scene = Scene::create();
         Director::getInstance()->runWithScene(scene);
         Director::getInstance()->mainLoop(1.f / 60.f);
@@ -119,20 +136,25 @@ protected:
         Director::destroyInstance();
         platform::GtkWebViews::pump();
         platform::GtkWebViews::uninstall();
+        platform::UrlOpener::setLauncher(nullptr);
+        pass.reset();
+        sdlRenderer.reset();
         if (display) XCloseDisplay(display);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    void makeView() {
+    // The page's should-load rule; by default it refuses "/refused" alone.
+    using Rule = std::function<bool(const std::string& url)>;
+    void makeView(Rule rule = {}) {
         view = WebView::create();
         ASSERT_TRUE(view->hasBackend());
         view->setPosition(400.f, 300.f);
         view->setContentSize(Size(400.f, 300.f));
-        view->setOnShouldStartLoading([this](WebView*, const std::string& url) {
+        view->setOnShouldStartLoading([this, rule](WebView*, const std::string& url) {
             events.push_back("start " + path(url));
-            return path(url) != "/refused";
+            return rule ? rule(url) : path(url) != "/refused";
         });
         view->setOnDidFinishLoading([this](WebView*, const std::string& url) { events.push_back("finish " + path(url)); });
         view->setOnDidFailLoading([this](WebView*, const std::string& url) { events.push_back("fail " + path(url)); });
@@ -155,9 +177,12 @@ protected:
             Director::getInstance()->mainLoop(1.f / 60.f);
             platform::GtkWebViews::pump();
             SDL_PumpEvents();
-            SDL_SetRenderDrawColor(renderer, 0, 0, 255, 255);
-            SDL_RenderClear(renderer);
-            SDL_RenderPresent(renderer);
+            FrameSetup setup;
+            setup.designSize = Size(kWindowW, kWindowH);
+            setup.viewport = Rect(0.f, 0.f, kWindowW, kWindowH);
+            setup.clearColor = Color4B(0, 0, 255, 255);
+            pass->renderFrame(Director::getInstance()->getRunningScene(), setup, MessageBoxOverlay::node());
+            sdlRenderer->present();
             if (done()) return true;
             SDL_Delay(2);
         }
@@ -179,6 +204,50 @@ protected:
         XDestroyImage(image);
         return (pixel & 0xff) > 200 && ((pixel >> 16) & 0xff) < 60;
     }
+    // A real click at (x, y) of the game's window, through the X server.
+    void click(int x, int y) {
+        int rootX = 0, rootY = 0;
+        Window child;
+        XTranslateCoordinates(display, xWindow, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+        // Moved there from elsewhere, so the page sees the pointer come.
+        XTestFakeMotionEvent(display, -1, rootX - 5, rootY - 5, CurrentTime);
+        XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+    }
+    void typeKey(KeySym key) {
+        const KeyCode code = XKeysymToKeycode(display, key);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XFlush(display);
+    }
+    // The window's pixel at (x, y) as 0xRRGGBB.
+    unsigned long pixelAt(int x, int y) {
+        XImage* image = XGetImage(display, xWindow, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0;
+        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
+        XDestroyImage(image);
+        return pixel;
+    }
+    // WebKit's processes started for the pages (and the sandbox holding them).
+    static std::vector<testsupport::ProcessInfo> webProcesses() {
+        std::vector<testsupport::ProcessInfo> out;
+        for (const auto& p : testsupport::descendants())
+            if (p.name.rfind("WebKit", 0) == 0 || p.name == "bwrap" || p.name == "xdg-dbus-proxy") out.push_back(p);
+        return out;
+    }
+    // A page loaded and then closed, its web engine's processes gone with it.
+    void openAndClose(const std::string& url) {
+        makeView();
+        view->loadURL(url);
+        ASSERT_TRUE(runUntil([&] { return has("finish " + path(url)); }));
+        view->removeFromParent();
+        view = nullptr;
+        ASSERT_TRUE(runUntil([&] { return !platform::GtkWebViews::running() && webProcesses().empty(); }));
+        events.clear();
+    }
+
     // The page's X window: the one child of the game's window.
     bool childWindow(XWindowAttributes& attributes) {
         Window root, parent, *children = nullptr;
@@ -190,6 +259,11 @@ protected:
     }
 
     testsupport::LoopbackServer server;
+    testsupport::LoopbackServer tls{testsupport::LoopbackServer::Scheme::Https};
+    platform::EmbedTarget target;
+    std::unique_ptr<SdlRenderer> sdlRenderer;
+    std::unique_ptr<RenderPass> pass;
+    std::vector<std::string> opened;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     Window xWindow = 0;
@@ -206,8 +280,9 @@ TEST_F(GtkWebViewTest, LoadsRefusesFailsAndGoesBackInsideTheWindow) {
     ASSERT_TRUE(runUntil([&] { return childWindow(a); }));
     view->loadURL(server.url("/a"));
     ASSERT_TRUE(runUntil([&] { return has("finish /a"); }));
-    // The page's own navigation is refused: it stays on its page and nothing more is said of it.
-    ASSERT_TRUE(runUntil([&] { return has("start /refused"); }));
+    // The page moving itself, unasked, is refused without reaching the rule: the request
+    // goes out, its answer is never shown.
+    ASSERT_TRUE(runUntil([&] { return server.hits("/refused") >= 1; }));
 
     // The page sits at the node's rectangle, shown and hidden with it.
     ASSERT_TRUE(runUntil([&] { return childWindow(a) && a.map_state == IsViewable; }));
@@ -233,15 +308,11 @@ TEST_F(GtkWebViewTest, LoadsRefusesFailsAndGoesBackInsideTheWindow) {
     // Back to the last page shown.
     ASSERT_TRUE(runUntil([&] { return view->canGoBack(); }));
     view->goBack();
-    ASSERT_TRUE(runUntil([&] { return events.back() == "finish /a" || events.back() == "start /refused"; }));
+    ASSERT_TRUE(runUntil([&] { return events.back() == "finish /a"; }));
 
-    const std::vector<std::string> expected = {"start /a", "finish /a", "start /refused", "start /b", "finish /b",
-                                               "start " + closed, "fail " + closed};
-    ASSERT_GE(events.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + static_cast<long>(expected.size())), expected);
-    const std::vector<std::string> back(events.begin() + static_cast<long>(expected.size()), events.end());
-    EXPECT_TRUE(std::find(back.begin(), back.end(), "finish /a") != back.end()) << ::testing::PrintToString(events);
-    EXPECT_TRUE(std::find(back.begin(), back.end(), "finish " + closed) == back.end());
+    const std::vector<std::string> expected = {"start /a", "finish /a", "start /b", "finish /b",
+                                               "start " + closed, "fail " + closed, "start /a", "finish /a"};
+    EXPECT_EQ(events, expected);
 
     // Gone with its node.
     view->removeFromParent();
@@ -273,6 +344,168 @@ TEST_F(GtkWebViewTest, ANewWindowLinkLoadsInTheViewAndEscapeIsTheGamesBackKey) {
     XFlush(display);
     ASSERT_TRUE(runUntil([&] { return backKeys.size() >= 2; }));
     EXPECT_EQ(backKeys, (std::vector<bool>{true, false}));
+}
+
+
+// Whether bubblewrap can make WebKit's sandbox on this machine.
+bool sandboxPossible() {
+    return std::system("bwrap --ro-bind / / --dev /dev --proc /proc --unshare-all --die-with-parent true "
+                       ">/dev/null 2>&1") == 0;
+}
+
+TEST_F(GtkWebViewTest, PagesComeOnlyFromTrustedServersAndTheirProcessesKeepNoSecrets) {
+    tls.serve("/red", "<html><body style='margin:0;background:#ff0000'></body></html>", 200, "text/html");
+    // As in the game: the system's certificates alone; the test's own server is refused.
+    platform::EmbedTarget untrusted = target;
+    untrusted.trustedCertificate.clear();
+    platform::GtkWebViews::install(untrusted);
+    makeView();
+    view->loadURL(tls.url("/red"));
+    ASSERT_TRUE(runUntil([&] { return has("fail " + tls.url("/red")); }));
+    view->removeFromParent();
+    view = nullptr;
+    ASSERT_TRUE(runUntil([&] { return !platform::GtkWebViews::running() && webProcesses().empty(); }));
+
+    // Trusted by this test: the page draws inside the game's window.
+    platform::GtkWebViews::install(target);
+    events.clear();
+    makeView();
+    view->loadURL(tls.url("/red"));
+    ASSERT_TRUE(runUntil([&] { return has("finish " + tls.url("/red")); }));
+    EXPECT_TRUE(runUntil([&] { return redAt(400, 300) && blueAt(100, 100); }));
+
+    const auto processes = webProcesses();
+    ASSERT_FALSE(processes.empty());
+    bool bwrap = false;
+    for (const auto& p : processes) {
+        bwrap = bwrap || p.name == "bwrap";
+        for (const std::string& entry : testsupport::environmentOf(p.pid))
+            EXPECT_NE(entry.rfind("ZORVANPELKARO_", 0), 0u) << p.name << " has " << entry;
+    }
+    if (sandboxPossible()) {
+        EXPECT_TRUE(platform::GtkWebViews::sandboxed());
+        EXPECT_TRUE(bwrap);
+    } else {
+        EXPECT_FALSE(platform::GtkWebViews::sandboxed());
+    }
+    // The game itself keeps its settings.
+    EXPECT_STREQ(std::getenv("ZORVANPELKARO_CONSOLE_PASSWORD"), "0123456789abcdef");
+}
+
+// As the catalogue does: once its page has loaded, whatever the rule hears goes to the browser.
+TEST_F(GtkWebViewTest, FramesAnchorsAndScriptsOfALoadedPageOpenNothing) {
+    server.serve("/inner", page("inner"), 200, "text/html");
+    server.serve("/done", "", 204, "text/plain");
+    server.serve("/frames", page("frames", R"(<script>
+        window.onload = () => {
+            let n = 0;
+            const add = () => {
+                const f = document.createElement('iframe');
+                f.src = '/inner?n=' + n;
+                document.body.appendChild(f);
+                if (++n < 4) { setTimeout(add, 30); return; }
+                setTimeout(() => {
+                    location.hash = 'end';
+                    window.open('/b');
+                    f.src = 'http://localhost:' + location.port + '/inner?elsewhere';
+                    setTimeout(() => fetch('/done'), 100);
+                }, 30);
+            };
+            add();
+        };</script>)"),
+                 200, "text/html");
+    bool loaded = false;
+    makeView([&](const std::string& url) {
+        if (loaded) platform::UrlOpener::open(url);
+        return !loaded;
+    });
+    view->setOnDidFinishLoading([&](WebView*, const std::string& url) {
+        events.push_back("finish " + path(url));
+        loaded = true;
+    });
+    view->loadURL(server.url("/frames"));
+    ASSERT_TRUE(runUntil([&] { return server.hits("/done") >= 1; }));
+    EXPECT_GE(server.hits("/inner"), 4u);
+    EXPECT_EQ(events, (std::vector<std::string>{"start /frames", "finish /frames"}));
+    EXPECT_TRUE(opened.empty()) << ::testing::PrintToString(opened);
+}
+
+TEST_F(GtkWebViewTest, AClickedLinkToAnotherSiteReachesTheOpenerOnce) {
+    const std::string elsewhere = "https://elsewhere.invalid/app";
+    server.serve("/after", "", 204, "text/plain");
+    server.serve("/inner", page("inner"), 200, "text/html");
+    server.serve("/offsite", "<html><body style='margin:0'><iframe src='/inner'></iframe><a href='" + elsewhere +
+                                 "' onclick='setTimeout(() => fetch(\"/after\"), 100)' "
+                                 "style='display:block;width:100vw;height:100vh'>app</a></body></html>",
+                 200, "text/html");
+    bool loaded = false;
+    makeView([&](const std::string& url) {
+        if (loaded) platform::UrlOpener::open(url);
+        return !loaded;
+    });
+    view->setOnDidFinishLoading([&](WebView*, const std::string& url) {
+        events.push_back("finish " + path(url));
+        loaded = true;
+    });
+    view->loadURL(server.url("/offsite"));
+    ASSERT_TRUE(runUntil([&] { return has("finish /offsite"); }));
+    click(550, 400);  // on the link, clear of the frame at the top left
+    ASSERT_TRUE(runUntil([&] { return server.hits("/after") >= 1 && !opened.empty(); }));
+    EXPECT_EQ(opened, std::vector<std::string>{elsewhere});
+    EXPECT_EQ(events, (std::vector<std::string>{"start /offsite", "finish /offsite", "start " + elsewhere}));
+}
+
+TEST_F(GtkWebViewTest, AFailedLoadShowsTheGamesOwnBoxWhileTheFramesGoOn) {
+    platform::clearMessageBoxes();
+    makeView();
+    view->setOnDidFailLoading([this](WebView* v, const std::string&) {
+        v->setVisible(false);
+        messageBox("Connection Failed", "Could not connect to server.\nCheck your internet connection");
+    });
+    view->loadURL("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
+    ASSERT_TRUE(runUntil([] { return MessageBoxOverlay::showing(); }));
+    // Drawn by the game in its own window: its OK button (beside its word), where the box says it is.
+    const Rect ok = MessageBoxOverlay::okArea();
+    const int x = static_cast<int>(ok.getMinX()) + 12, y = kWindowH - static_cast<int>(ok.getMidY());
+    EXPECT_TRUE(runUntil([&] { return pixelAt(x, y) == 0x286ec8; })) << std::hex << pixelAt(x, y);
+    const auto shownAt = Director::getInstance()->getTotalFrames();
+    ASSERT_TRUE(runUntil([&] { return Director::getInstance()->getTotalFrames() > shownAt + 30; }));
+    EXPECT_TRUE(MessageBoxOverlay::showing());
+    Director::getInstance()->getEventDispatcher()->dispatchKeyPressed(EventKeyboard::KeyCode::KEY_BACK);
+    EXPECT_FALSE(MessageBoxOverlay::showing());
+    EXPECT_EQ(platform::shownMessageBoxes().size(), 1u);
+}
+
+TEST_F(GtkWebViewTest, BackspaceIsTheBackKeyOnlyOutsideTextFields) {
+    server.serve("/typed", "", 204, "text/plain");
+    server.serve("/typing", "<html><body style='margin:0'><input id='t' value='abc' autofocus "
+                            "style='width:100vw;height:100vh' onkeydown='setTimeout(() => { t.remove(); fetch(\"/typed\"); })'></body></html>",
+                 200, "text/html");
+    makeView();
+    view->loadURL(server.url("/typing"));
+    ASSERT_TRUE(runUntil([&] { return has("finish /typing"); }));
+    click(400, 300);  // the page has the keyboard, its text field the focus
+    typeKey(XK_BackSpace);
+    ASSERT_TRUE(runUntil([&] { return server.hits("/typed") >= 1; }));
+    // The field had it; then, the field gone, the key is the game's.
+    typeKey(XK_BackSpace);
+    ASSERT_TRUE(runUntil([&] { return backKeys.size() >= 2; }));
+    EXPECT_EQ(backKeys, (std::vector<bool>{true, false}));
+}
+
+TEST_F(GtkWebViewTest, ClosingThePageEndsTheWebEngineAndTwentyPagesLeaveNoMemoryBehind) {
+    server.serve("/page", page("page"), 200, "text/html");
+    openAndClose(server.url("/page"));
+    EXPECT_FALSE(platform::GtkWebViews::running());
+    // The process's own memory: the libraries' pages count for every process mapping them.
+    const long afterFirst = testsupport::ownAnonymousKb();
+    for (int i = 1; i < 20; ++i) openAndClose(server.url("/page"));
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The checkers keep freed memory aside for a while: no figure of theirs means anything.
+    (void)afterFirst;
+#else
+    EXPECT_LT(testsupport::ownAnonymousKb(), afterFirst + 10 * 1024);
+#endif
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 // The web engine's module: WebKitGTK pages inside the game's X11 window. It is loaded
 // with the first web view a run makes, so the web engine's libraries cost a run that
 // shows no page nothing. Everything here runs on the main thread.
+//
+// WebKit's processes (network, web) are started by the views and end with the context:
+// it is made with the first view and dropped once the last one has gone, so a closed
+// page leaves no process behind; the next page makes a new one.
 
 #include "app/webengine/WebEngineModule.h"
+
+#include "app/GtkWebViewNavigation.h"
 
 #include "ui/WebViewBackend.h"
 
@@ -18,6 +24,8 @@
 #include <string>
 #include <vector>
 
+extern char** environ;
+
 namespace engine::platform {
 
 namespace {
@@ -29,8 +37,14 @@ struct GtkState {
     void (*log)(const char* line) = +[](const char*) {};
     bool tried = false;
     bool ok = false;
+    // Made with the first view, dropped after the last: WebKit's processes go with it.
     WebKitWebContext* context = nullptr;
+    int views = 0;
+    bool sandboxTried = false;
+    bool sandboxWorks = false;
     EmbedTarget target;
+    // The environment WebKit's processes get, as environ-style pointers into `target`.
+    std::vector<char*> environment;
     // Windows of views that went, destroyed at the next pump, outside any signal.
     std::vector<GtkWidget*> doomed;
 };
@@ -38,6 +52,82 @@ struct GtkState {
 GtkState& gtkState() {
     static GtkState s;
     return s;
+}
+
+// WebKit starts its processes from inside its own calls and signals, each with a copy of
+// this process's environment at that moment (GSubprocessLauncher). While the game is in
+// WebKit or GTK with pages about, the process's environment is the children's one; only
+// this (main) thread switches it, by swapping the pointer to an array that stays alive,
+// so another thread reading a variable meanwhile sees one whole environment or the other
+// (the children's, without the game's settings, for that moment).
+class ChildEnvironment {
+public:
+    explicit ChildEnvironment(bool needed = true) : _saved(environ) {
+        if (needed && !gtkState().environment.empty()) environ = gtkState().environment.data();
+    }
+    ~ChildEnvironment() { environ = _saved; }
+    ChildEnvironment(const ChildEnvironment&) = delete;
+    ChildEnvironment& operator=(const ChildEnvironment&) = delete;
+
+private:
+    char** _saved;
+};
+
+void takeEnvironment(const EmbedTarget& target) {
+    GtkState& s = gtkState();
+    s.target = target;
+    s.environment.clear();
+    for (std::string& entry : s.target.environment) s.environment.push_back(entry.data());
+    if (!s.environment.empty()) s.environment.push_back(nullptr);
+}
+
+// Whether bubblewrap can make the sandbox here (it needs namespaces, which a container
+// or a locked-down kernel may refuse); asked once, as WebKit would start it.
+bool sandboxCanStart() {
+    GtkState& s = gtkState();
+    if (s.sandboxTried) return s.sandboxWorks;
+    s.sandboxTried = true;
+    gchar* bwrap = g_find_program_in_path("bwrap");
+    if (!bwrap) {
+        s.log("web view: bubblewrap is not installed; pages run without WebKit's sandbox");
+        return false;
+    }
+    const gchar* argv[] = {bwrap, "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "--unshare-all",
+                           "--die-with-parent", "true", nullptr};
+    gint status = -1;
+    GError* error = nullptr;
+    const gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), s.environment.empty() ? nullptr : s.environment.data(),
+                                      static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                                      nullptr, nullptr, nullptr, nullptr, &status, &error);
+    s.sandboxWorks = ran && g_spawn_check_wait_status(status, nullptr);
+    if (error) g_error_free(error);
+    g_free(bwrap);
+    if (!s.sandboxWorks) s.log("web view: bubblewrap cannot make a sandbox here; pages run without WebKit's sandbox");
+    return s.sandboxWorks;
+}
+
+WebKitWebContext* context() {
+    GtkState& s = gtkState();
+    if (s.context) return s.context;
+    s.context = webkit_web_context_new_ephemeral();
+    // One page at a time, none kept for later: no page cache, no process kept warm.
+    webkit_web_context_set_cache_model(s.context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_web_context_set_sandbox_enabled(s.context, sandboxCanStart());
+    webkit_website_data_manager_set_tls_errors_policy(webkit_web_context_get_website_data_manager(s.context),
+                                                      WEBKIT_TLS_ERRORS_POLICY_FAIL);
+    if (!s.target.trustedCertificate.empty()) {
+        GTlsCertificate* certificate = g_tls_certificate_new_from_pem(s.target.trustedCertificate.c_str(), -1, nullptr);
+        if (certificate) {
+            webkit_web_context_allow_tls_certificate_for_host(s.context, certificate, s.target.trustedHost.c_str());
+            g_object_unref(certificate);
+        }
+    }
+    g_signal_connect(s.context, "download-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                         webkit_download_cancel(download);
+                     }),
+                     nullptr);
+    return s.context;
 }
 
 bool startGtk() {
@@ -52,15 +142,15 @@ bool startGtk() {
         gtkState().log("web view: GTK could not start on an X11 display");
         return false;
     }
-    s.context = webkit_web_context_new_ephemeral();
-    g_signal_connect(s.context, "download-started",
-                     G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
-                         webkit_download_cancel(download);
-                     }),
-                     nullptr);
-    s.ok = s.context != nullptr;
+    s.ok = true;
     return s.ok;
 }
+
+// Whether a text field (or anything editable) of the page has the focus; a frame of
+// another site cannot be looked into, so a focused frame counts as one.
+constexpr const char* kTypingQuery =
+    "(() => { const e = document.activeElement; return !!e && (e.isContentEditable || "
+    "/^(input|textarea|select|iframe|frame)$/i.test(e.tagName)); })()";
 
 class GtkBackend : public WebViewBackend {
 public:
@@ -72,6 +162,7 @@ public:
     }
 
     ~GtkBackend() override {
+        ChildEnvironment environment;
         *_alive = false;
         g_signal_handlers_disconnect_by_data(_view, this);
         g_signal_handlers_disconnect_by_data(_window, this);
@@ -79,14 +170,24 @@ public:
         gtk_widget_hide(_window);
         // Perhaps inside one of the view's own signals: the widgets go at the next pump.
         gtkState().doomed.push_back(_window);
+        --gtkState().views;
     }
 
-    void loadURL(const std::string& url) override { webkit_web_view_load_uri(_view, url.c_str()); }
+    void loadURL(const std::string& url) override {
+        ChildEnvironment environment;
+        _gate.expectLoad(url);
+        webkit_web_view_load_uri(_view, url.c_str());
+    }
     void setScalesPageToFit(bool) override {
         // Pages lay themselves out to the view's width here.
     }
     bool canGoBack() const override { return webkit_web_view_can_go_back(_view); }
-    void goBack() override { webkit_web_view_go_back(_view); }
+    void goBack() override {
+        if (!webkit_web_view_can_go_back(_view)) return;
+        ChildEnvironment environment;
+        _gate.expectBack();
+        webkit_web_view_go_back(_view);
+    }
 
     void place(const Rect& design, bool shown) override {
         Rect r;
@@ -113,27 +214,20 @@ public:
 
 private:
     explicit GtkBackend(Client& client) : _client(client) {
+        ChildEnvironment environment;
+        ++gtkState().views;
         _window = gtk_window_new(GTK_WINDOW_POPUP);
         gtk_window_set_default_size(GTK_WINDOW(_window), 1, 1);
-        _view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(gtkState().context));
+        _view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context()));
+        // Drawn without GL: far less memory in both processes for a page of links.
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(_view),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         gtk_container_add(GTK_CONTAINER(_window), GTK_WIDGET(_view));
         g_signal_connect(_view, "decide-policy", G_CALLBACK(&GtkBackend::onDecide), this);
         g_signal_connect(_view, "load-changed", G_CALLBACK(&GtkBackend::onLoadChanged), this);
         g_signal_connect(_view, "load-failed", G_CALLBACK(&GtkBackend::onLoadFailed), this);
-        // A page that has the keyboard still lets the back key reach the game.
-        auto onKey = +[](GtkWidget*, GdkEventKey* key, gpointer) -> gboolean {
-            if (key->keyval != GDK_KEY_Escape) return FALSE;
-            // Held down, the key repeats its press: the game hears one.
-            static bool held = false;
-            const bool pressed = key->type == GDK_KEY_PRESS;
-            if (pressed == held) return TRUE;
-            held = pressed;
-            const auto& back = gtkState().target.backKey;
-            if (back) back(pressed);
-            return TRUE;
-        };
-        g_signal_connect(_window, "key-press-event", G_CALLBACK(onKey), this);
-        g_signal_connect(_window, "key-release-event", G_CALLBACK(onKey), this);
+        g_signal_connect(_window, "key-press-event", G_CALLBACK(&GtkBackend::onKey), this);
+        g_signal_connect(_window, "key-release-event", G_CALLBACK(&GtkBackend::onKey), this);
         g_signal_connect(_view, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                                                WebKitHitTestResult*, gpointer) -> gboolean {
                              return TRUE;
@@ -152,13 +246,69 @@ private:
         return true;
     }
 
-    // The client may destroy this backend; `alive` tells whether it did.
-    bool ask(const std::string& url, const std::shared_ptr<bool>& alive) {
-        const bool allowed = _client.backendShouldStartLoading(url);
-        return allowed && *alive;
+    static void backKey(bool pressed) {
+        const auto& back = gtkState().target.backKey;
+        if (back) back(pressed);
     }
 
-    static gboolean onDecide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+    // A page that has the keyboard still lets the back key reach the game: Escape at once;
+    // Backspace once the page has said no text field of its has the focus, since there it
+    // deletes. Held down, a key repeats its press: the game hears one.
+    static gboolean onKey(GtkWidget*, GdkEventKey* key, gpointer data) {
+        auto* self = static_cast<GtkBackend*>(data);
+        const bool pressed = key->type == GDK_KEY_PRESS;
+        if (key->keyval == GDK_KEY_Escape) {
+            if (pressed == self->_escapeHeld) return TRUE;
+            self->_escapeHeld = pressed;
+            backKey(pressed);
+            return TRUE;
+        }
+        if (key->keyval != GDK_KEY_BackSpace) return FALSE;
+        if (!pressed) {
+            self->_backspaceHeld = false;
+        } else if (!self->_backspaceHeld && key->time != self->_backspacePressTime) {
+            // (WebKit hands a press the page did not want back to GTK, which brings it here
+            // again, with the same time.)
+            self->_backspaceHeld = true;
+            self->_backspacePressTime = key->time;
+            auto* alive = new std::shared_ptr<bool>(self->_alive);
+            webkit_web_view_evaluate_javascript(self->_view, kTypingQuery, -1, nullptr, nullptr, nullptr,
+                                                &GtkBackend::onTypingAnswer, alive);
+        }
+        return FALSE;  // the page has it too, for its text fields
+    }
+
+    static void onTypingAnswer(GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::shared_ptr<bool>> alive(static_cast<std::shared_ptr<bool>*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        // No answer (no page, no script): nothing there to type in.
+        const bool typing = value && jsc_value_to_boolean(value);
+        if (value) g_object_unref(value);
+        if (error) g_error_free(error);
+        if (typing || !**alive) return;
+        // The game acts on the press; the release follows at once.
+        backKey(true);
+        backKey(false);
+    }
+
+    // The client may destroy this backend: false then, whatever it answered.
+    bool ask(const std::string& url) {
+        std::shared_ptr<bool> alive = _alive;
+        const bool allowed = _client.backendShouldStartLoading(url);
+        if (!*alive) return false;
+        if (allowed) _gate.allowed(url);
+        return allowed;
+    }
+
+    static void decide(WebKitPolicyDecision* decision, bool use) {
+        if (use)
+            webkit_policy_decision_use(decision);
+        else
+            webkit_policy_decision_ignore(decision);
+    }
+
+    static gboolean onDecide(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                              gpointer data) {
         auto* self = static_cast<GtkBackend*>(data);
         switch (type) {
@@ -167,34 +317,61 @@ private:
                 WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
                     WEBKIT_NAVIGATION_POLICY_DECISION(decision));
                 const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-                const std::string url = raw ? raw : "";
-                const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-                if (!newWindow && !self->_approved.empty() && url == self->_approved) {
-                    // The new-window link asked about a moment ago.
-                    self->_approved.clear();
-                    webkit_policy_decision_use(decision);
-                    return TRUE;
+                NavigationGate::Action a;
+                a.url = raw ? raw : "";
+                a.newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+                const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+                a.linkClicked = kind == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+                a.backForward = kind == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD;
+                a.userGesture = webkit_navigation_action_is_user_gesture(action);
+                a.redirect = webkit_navigation_action_is_redirect(action);
+                const char* current = webkit_web_view_get_uri(view);
+                switch (self->_gate.onAction(a, current ? current : "")) {
+                    case NavigationGate::Verdict::Allow:
+                    case NavigationGate::Verdict::Defer:
+                        decide(decision, true);
+                        return TRUE;
+                    case NavigationGate::Verdict::Refuse:
+                        decide(decision, false);
+                        return TRUE;
+                    case NavigationGate::Verdict::AskPage:
+                        break;
                 }
-                std::shared_ptr<bool> alive = self->_alive;
-                const bool allowed = self->ask(url, alive);
-                // No second window ever: an allowed one loads in this view.
-                if (newWindow || !allowed)
-                    webkit_policy_decision_ignore(decision);
-                else
-                    webkit_policy_decision_use(decision);
-                if (newWindow && allowed && *alive) {
-                    self->_approved = url;
-                    webkit_web_view_load_uri(self->_view, url.c_str());
+                const bool allowed = self->ask(a.url);
+                // No second window ever: an allowed one loads in this view, as its own load.
+                decide(decision, allowed && !a.newWindow);
+                if (a.newWindow && allowed) {
+                    self->_gate.expectLoad(a.url, true);
+                    webkit_web_view_load_uri(self->_view, a.url.c_str());
                 }
                 return TRUE;
             }
             case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+                auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
                 // What the view cannot show would be a download: none.
-                if (webkit_response_policy_decision_is_mime_type_supported(
-                        WEBKIT_RESPONSE_POLICY_DECISION(decision)))
-                    webkit_policy_decision_use(decision);
-                else
-                    webkit_policy_decision_ignore(decision);
+                if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
+                    decide(decision, false);
+                    return TRUE;
+                }
+                if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) {
+                    decide(decision, true);
+                    return TRUE;
+                }
+                const char* raw = webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(response));
+                const std::string url = raw ? raw : "";
+                switch (self->_gate.onMainResponse(url)) {
+                    case NavigationGate::Verdict::Allow:
+                        decide(decision, true);
+                        break;
+                    case NavigationGate::Verdict::AskPage:
+                        // Redirected: the rule hears where it ended.
+                        decide(decision, self->ask(url));
+                        break;
+                    default:
+                        // The page moved itself, unasked: it stays where it is.
+                        decide(decision, false);
+                        break;
+                }
                 return TRUE;
             }
             default:
@@ -209,6 +386,7 @@ private:
             return;
         }
         if (event != WEBKIT_LOAD_FINISHED) return;
+        self->_gate.loadEnded();
         // A failed load also ends in "finished", carrying the earlier address: not a finish.
         if (self->_failed) {
             self->_failed = false;
@@ -233,9 +411,12 @@ private:
     GtkWidget* _window = nullptr;
     WebKitWebView* _view = nullptr;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
-    std::string _approved;
+    NavigationGate _gate;
     bool _failed = false;
     bool _shown = false;
+    bool _escapeHeld = false;
+    bool _backspaceHeld = false;
+    guint32 _backspacePressTime = 0;
     int _x = -1, _y = -1, _w = -1, _h = -1;
 };
 
@@ -244,24 +425,37 @@ private:
 std::unique_ptr<WebViewBackend> makeView(WebViewBackend::Client& client, const EmbedTarget& target,
                                          void (*log)(const char* line)) {
     GtkState& s = gtkState();
-    s.target = target;
+    takeEnvironment(target);
     if (log) s.log = log;
+    ChildEnvironment environment;
     return GtkBackend::make(client);
 }
 
 void pump() {
     GtkState& s = gtkState();
     if (!s.ok) return;
+    // Without a context no process of WebKit's can start.
+    ChildEnvironment environment(s.context != nullptr);
     std::vector<GtkWidget*> doomed;
     doomed.swap(s.doomed);
     for (GtkWidget* w : doomed) gtk_widget_destroy(w);
+    // The last page has gone: its context goes too, and WebKit's processes with it.
+    if (s.views == 0 && s.context) {
+        g_object_unref(s.context);
+        s.context = nullptr;
+    }
     int n = 0;
     while (n < kMaxIterationsPerFrame && g_main_context_iteration(nullptr, FALSE)) ++n;
 }
 
 bool started() { return gtkState().ok; }
+bool running() { return gtkState().context != nullptr; }
+bool sandboxed() {
+    WebKitWebContext* c = gtkState().context;
+    return c && webkit_web_context_get_sandbox_enabled(c);
+}
 
-const WebEngineModule kModule{kWebEngineModuleVersion, &makeView, &pump, &started};
+const WebEngineModule kModule{kWebEngineModuleVersion, &makeView, &pump, &started, &running, &sandboxed};
 
 }  // namespace
 }  // namespace engine::platform

@@ -10,7 +10,7 @@
 
 namespace engine::platform {
 
-inline constexpr int kWebEngineModuleVersion = 1;
+inline constexpr int kWebEngineModuleVersion = 2;
 
 struct WebEngineModule {
     int version;
@@ -20,6 +20,8 @@ struct WebEngineModule {
     // Once a frame: GTK's pending work, bounded, and the widgets of views that went.
     void (*pump)();
     bool (*started)();
+    bool (*running)();
+    bool (*sandboxed)();
 };
 
 }  // namespace engine::platform
