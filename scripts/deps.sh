@@ -24,8 +24,12 @@ while read -r p; do
   [ -n "$p" ] && PACKAGES+=("$p")
 done < "$(dirname "$0")/assets-deps.txt"
 
+# Each package once, though both lists may name it.
 missing=()
+declare -A listed=()
 for p in "${PACKAGES[@]}"; do
+  [ -z "${listed[$p]:-}" ] || continue
+  listed[$p]=1
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
