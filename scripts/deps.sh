@@ -50,7 +50,8 @@ fi
 
 install_missing() {
   "${SUDO[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  # sudo resets the environment: the front end goes through env, or apt would stop at a prompt.
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 if [ ${#SUDO[@]} -gt 0 ]; then
   # sudo may ask for the password: ask before the output goes to the log.
