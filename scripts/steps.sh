@@ -61,7 +61,8 @@ steps_cannot_write() {
   else
     fix="chmod -R u+w $target, then try again"
   fi
-  echo "Cannot write $path ($reason; it belongs to $owner). Fix: $fix."
+  # What stands in the way: the path, or the folder where making it failed.
+  echo "Cannot write $existing ($reason; it belongs to $owner). Fix: $fix."
 }
 
 # Before the first step: the log folder can be made and everything already in the build
