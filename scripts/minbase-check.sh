@@ -115,6 +115,8 @@ deb $mirror bookworm-updates main
 deb $security bookworm-security main
 EOF
   cp /etc/resolv.conf "$root/etc/resolv.conf"
+  # sudo looks its host up.
+  grep -qs "$(hostname)" "$root/etc/hosts" || echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"
   local fs
   for fs in proc sys dev dev/pts; do
     mkdir -p "$root/$fs"
@@ -144,8 +146,8 @@ copy_checkout() {
 add_user() {
   chroot "$root" useradd -m -u "$2" -U -s /bin/bash "$1"
   if [ "${3:-}" = sudo ]; then
-    chroot "$root" usermod -aG sudo "$1"
-    # No one types a password here.
+    # No one types a password here. Not in the group sudo as well: its rule asks for one,
+    # and sudo -v asks when any rule does.
     echo "$1 ALL=(ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/$1"
     chmod 440 "$root/etc/sudoers.d/$1"
   fi
@@ -224,6 +226,7 @@ for case_name in "${cases[@]}"; do
         timed root-then-user-run alice /home/alice/project ./run.sh &&
           timed root-then-user-test alice /home/alice/project ./test.sh || true
         owned_by alice /home/alice/project
+        build_size /home/alice/project
       fi
       ;;
     sudo-user)
@@ -235,6 +238,7 @@ for case_name in "${cases[@]}"; do
       timed sudo-user-run bob /home/bob/project ./run.sh && timed sudo-user-test bob /home/bob/project ./test.sh || true
       install_figures /home/bob/project
       owned_by bob /home/bob/project
+      build_size /home/bob/project
       ;;
   esac
   unmount_all
