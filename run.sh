@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 source scripts/steps.sh
+steps_continue_as_owner "$PWD/run.sh" "$@"
 step configure-release "Configuring the build" cmake --preset release
 step assets-release "Generating the asset pack" cmake --build --preset release --target assets
 step build-game "Building the game" cmake --build --preset release --target zorvanpelkaro

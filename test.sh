@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 source scripts/steps.sh
+steps_continue_as_owner "$PWD/test.sh" "$@"
 
 # The cross-promotion list parser and address checks under libFuzzer for a fixed budget.
 step fuzz "Fuzzing the cross-promotion list parser and address checks for ${FUZZ_SECONDS:-60} s each" scripts/fuzz.sh

@@ -24,8 +24,12 @@ while read -r p; do
   [ -n "$p" ] && PACKAGES+=("$p")
 done < "$(dirname "$0")/assets-deps.txt"
 
+# Each package once, though both lists may name it.
 missing=()
+declare -A listed=()
 for p in "${PACKAGES[@]}"; do
+  [ -z "${listed[$p]:-}" ] || continue
+  listed[$p]=1
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
@@ -46,7 +50,8 @@ fi
 
 install_missing() {
   "${SUDO[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  # sudo resets the environment: the front end goes through env, or apt would stop at a prompt.
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 if [ ${#SUDO[@]} -gt 0 ]; then
   # sudo may ask for the password: ask before the output goes to the log.

@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/steps.sh
+steps_continue_as_owner "$PWD/scripts/stress.sh" "$@"
 preset="${1:-release}"
 repeats="${2:-20}"
 jobs=$((2 * $(nproc)))

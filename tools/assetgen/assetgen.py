@@ -114,6 +114,16 @@ def run_pipe(first, second, label, expect):
         raise JobError("%s: nothing written to %s" % (label, expect))
 
 
+def default_jobs(environ=os.environ):
+    """The build's job limit when the build sets one, else every core: the generator runs
+    inside the build and keeps to what the user allowed it."""
+    try:
+        level = int(environ.get("CMAKE_BUILD_PARALLEL_LEVEL", ""))
+    except ValueError:
+        level = 0
+    return level if level > 0 else (os.cpu_count() or 4)
+
+
 def ensure_parent(path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
 
@@ -316,7 +326,8 @@ def main(argv=None):
     ap = argparse.ArgumentParser(description="Write the placeholder asset root from the manifest.")
     ap.add_argument("--out", required=True, help="the asset root to write (replaced as a whole)")
     ap.add_argument("--manifest", default=DEFAULT_MANIFEST)
-    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 4)
+    ap.add_argument("--jobs", type=int, default=default_jobs(),
+                    help="jobs side by side (default: CMAKE_BUILD_PARALLEL_LEVEL if set, else every core)")
     ap.add_argument("--cache", help="a folder that keeps complete outputs by hash, shared by build folders")
     ap.add_argument("--force", action="store_true", help="generate even when the stamp matches")
     ap.add_argument("--convert", help="the ImageMagick convert to use (default: the first on PATH that is one)")

@@ -314,6 +314,17 @@ MINI = {
     ]}
 
 
+class JobLimit(unittest.TestCase):
+    def test_the_builds_job_limit_sets_the_default(self):
+        cores = os.cpu_count() or 4
+        for environ, jobs in [({}, cores), ({"CMAKE_BUILD_PARALLEL_LEVEL": "3"}, 3),
+                              ({"CMAKE_BUILD_PARALLEL_LEVEL": ""}, cores),
+                              ({"CMAKE_BUILD_PARALLEL_LEVEL": "0"}, cores),
+                              ({"CMAKE_BUILD_PARALLEL_LEVEL": "many"}, cores)]:
+            with self.subTest(environ=environ):
+                self.assertEqual(assetgen.default_jobs(environ), jobs)
+
+
 class Generation(unittest.TestCase):
     """Runs the generator on MINI once, then breaks copies of the output."""
 
