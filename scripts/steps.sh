@@ -6,6 +6,7 @@ STEPS_LOG_DIR="${STEPS_LOG_DIR:-$STEPS_CHECKOUT/build/logs}"
 STEPS_OWNER_UID="$(stat -c %u "$STEPS_CHECKOUT")"
 STEPS_OWNER_GID="$(stat -c %g "$STEPS_CHECKOUT")"
 STEPS_WRITABLE_CHECKED=0
+STEPS_HAND_BACK_AT_EXIT=0
 
 # The log file a step named NAME writes to.
 step_log() { echo "$STEPS_LOG_DIR/$1.log"; }
@@ -34,8 +35,12 @@ steps_continue_as_owner() {
   local owner
   owner="$(getent passwd "$STEPS_OWNER_UID" | cut -d: -f1)"
   if [ -z "$owner" ]; then
-    echo "This checkout belongs to user id $STEPS_OWNER_UID, which has no account here: run $1 as that user, or as root after chown -R root: $STEPS_CHECKOUT."
-    exit 1
+    # A checkout mounted from elsewhere (a container's): nobody to go on as, so root builds
+    # and hands what it made back to the owner's id when the script ends.
+    echo "This checkout belongs to user id $STEPS_OWNER_UID, who has no account here; going on as root and handing the files back at the end."
+    STEPS_HAND_BACK_AT_EXIT=1
+    trap 'steps_hand_back "$STEPS_CHECKOUT/build" "$STEPS_CHECKOUT/screenshots"' EXIT
+    return 0
   fi
   echo "The packages are installed; going on as $owner, who owns this checkout."
   exec "$(command -v runuser || echo /usr/sbin/runuser)" -u "$owner" -- "$@"

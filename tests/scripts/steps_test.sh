@@ -103,7 +103,7 @@ case_root_installs() {
 
 # After installing, run.sh and test.sh go on as the checkout's owner.
 case_root_continues_as_owner() {
-  local co out
+  local co out foreign
   co="$(make_checkout root-continues)"
   chown -R 65534:65534 "$co"
   out="$(bash -c 'source "$1/scripts/steps.sh"; steps_continue_as_owner id -u; echo "went on as root"' _ "$co" 2>&1)"
@@ -113,6 +113,16 @@ case_root_continues_as_owner() {
   co="$(make_checkout root-own)"
   out="$(bash -c 'source "$1/scripts/steps.sh"; steps_continue_as_owner id -u; echo "went on as root"' _ "$co" 2>&1)"
   [ "$out" = "went on as root" ] || fail "root's own checkout: $out"
+  # An owner without an account (a mounted checkout): root goes on and, when the script
+  # ends, what it made belongs to the owner's id.
+  co="$(make_checkout root-no-account)"
+  local id=54321
+  while getent passwd "$id" >/dev/null; do id=$((id + 1)); done
+  chown -R "$id:$id" "$co"
+  out="$(bash -c 'source "$1/scripts/steps.sh"; steps_continue_as_owner id -u; mkdir -p "$1/build/release"; : >"$1/build/release/made"; echo "went on as root"' _ "$co" 2>&1)"
+  [ "$(printf '%s\n' "$out" | tail -n 1)" = "went on as root" ] || fail "no account: $out"
+  foreign="$(find "$co" ! -uid "$id" -print)"
+  [ -z "$foreign" ] || fail "no account: left files the owner cannot change: $foreign"
 }
 
 if [ "$mode" = root ]; then
