@@ -23,6 +23,7 @@
 #include "base/StartupMarks.h"
 #include "render/RenderPass.h"
 #include "render/SdlRenderer.h"
+#include "render/TextureMemory.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
 #include "sprites/Texture2D.h"
@@ -76,6 +77,8 @@ MixerOptions mixerOptionsFor(const DesktopOptions& options) {
 }
 
 DesktopRunner::DesktopRunner(DesktopOptions options) : _options(std::move(options)) {
+    // Before SDL starts: software textures then get memory faulted in off the main thread.
+    texture_memory::install();
     _options.width = std::max(1, _options.width);
     _options.height = std::max(1, _options.height);
 }

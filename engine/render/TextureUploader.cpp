@@ -8,6 +8,10 @@
 namespace engine {
 
 TextureUploader::TextureUploader(SDL_Renderer* renderer) : _renderer(renderer) {
+    // Only the software renderer gives a texture a surface in the process's memory.
+    SDL_RendererInfo info{};
+    _prefault = texture_memory::installed() && renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
+                (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     for (int i = 0; i < kDecoderThreads; ++i) _threads.emplace_back([this] { decodeLoop(); });
 }
 
@@ -43,9 +47,18 @@ void TextureUploader::decodeLoop() {
     std::unique_lock<std::mutex> lock(_mutex);
     for (;;) {
         _wake.wait(lock, [this] {
-            return _stopping || (!_toDecode.empty() && waitingBytesLocked() < kMaxWaitingBytes);
+            return _stopping || !_toFree.empty() ||
+                   (!_toDecode.empty() && waitingBytesLocked() < kMaxWaitingBytes);
         });
         if (_stopping) return;
+        if (!_toFree.empty()) {
+            Leftovers leftovers = std::move(_toFree.front());
+            _toFree.pop_front();
+            lock.unlock();
+            leftovers = {};
+            lock.lock();
+            continue;
+        }
         std::shared_ptr<Job> job = _toDecode.front();
         _toDecode.pop_front();
         const std::string path = job->path;
@@ -54,28 +67,51 @@ void TextureUploader::decodeLoop() {
         std::vector<unsigned char> pixels;
         const bool ok = Texture2D::decodeFile(path, w, h, pixels);
         OpaqueRows opaque = ok ? OpaqueRows::fromRgba(pixels.data(), w, h) : OpaqueRows{};
+        texture_memory::PrefaultedBlock surfaceMemory;
+        if (ok && _prefault && pixels.size() >= kPrefaultFromBytes)
+            surfaceMemory = texture_memory::PrefaultedBlock::forPixels(pixels.size());
         lock.lock();
         job->pixels = std::move(pixels);
         job->opaque = std::move(opaque);
+        job->surfaceMemory = std::move(surfaceMemory);
         job->failed = !ok;
         job->decoded = true;
         _waitingBytes += job->pixels.size();
+        _surfaceMemoryBytes += job->surfaceMemory.pixelBytes();
         _wake.notify_all();
     }
 }
 
 std::size_t TextureUploader::decodedBytes() const {
     std::lock_guard<std::mutex> lock(_mutex);
-    return waitingBytesLocked();
+    return _waitingBytes;
 }
 
-std::size_t TextureUploader::waitingBytesLocked() const { return _waitingBytes; }
+std::size_t TextureUploader::waitingBytesLocked() const { return _waitingBytes + _surfaceMemoryBytes; }
+
+SDL_Texture* TextureUploader::createTexture(Job& job) {
+    const std::size_t held = job.surfaceMemory.pixelBytes();
+    SDL_Texture* texture = nullptr;
+    {
+        texture_memory::BlockOffer offer(job.surfaceMemory);
+        texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, job.width,
+                                    job.height);
+    }
+    if (held == 0) return texture;
+    {
+        // Taken, the memory is the texture's; else it is of no more use.
+        std::lock_guard<std::mutex> lock(_mutex);
+        _surfaceMemoryBytes -= std::min(_surfaceMemoryBytes, held);
+        if (job.surfaceMemory) _toFree.push_back(Leftovers{{}, std::move(job.surfaceMemory)});
+    }
+    _wake.notify_all();
+    return texture;
+}
 
 bool TextureUploader::uploadRows(Job& job, int maxRows) {
     if (job.failed || job.width <= 0 || job.height <= 0) return true;
     if (!job.uploaded) {
-        job.uploaded = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, job.width,
-                                         job.height);
+        job.uploaded = createTexture(job);
         if (!job.uploaded) {
             job.failed = true;
             return true;
@@ -100,16 +136,19 @@ TextureUploader::Uploaded TextureUploader::handOver(const Texture2D* key) {
     std::shared_ptr<Job> job = it->second;
     _jobs.erase(it);
     _order.erase(std::find(_order.begin(), _order.end(), job));
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _waitingBytes -= std::min(_waitingBytes, job->pixels.size());
-    }
-    _wake.notify_all();
     // A decoded picture has pixels; a file that gave none was logged, with the reason,
     // on the thread that decoded it.
     const bool undecoded = job->pixels.empty();
-    // The decoded copy goes with the job; the texture is the one copy left.
-    std::vector<unsigned char>().swap(job->pixels);
+    {
+        // The decoded copy goes; the texture is the one copy left.
+        std::lock_guard<std::mutex> lock(_mutex);
+        _waitingBytes -= std::min(_waitingBytes, job->pixels.size());
+        _surfaceMemoryBytes -= std::min(_surfaceMemoryBytes, job->surfaceMemory.pixelBytes());
+        if (!job->pixels.empty() || job->surfaceMemory)
+            _toFree.push_back(Leftovers{std::move(job->pixels), std::move(job->surfaceMemory)});
+        job->pixels = {};
+    }
+    _wake.notify_all();
     SDL_Texture* texture = job->uploaded;
     job->uploaded = nullptr;
     if (job->failed && texture) {
