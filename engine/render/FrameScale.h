@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "base/Types.h"
+#include "base/WorkerPool.h"
 
 namespace engine {
 
@@ -18,6 +19,9 @@ bool canScaleFrame(const SDL_Surface* surface);
 // y down; fractions allowed, parts outside the output cut off) of `output`, and fills
 // the output outside the rectangle's pixels with `bars`. False, changing nothing, when
 // either surface's layout is not one `canScaleFrame` takes or the sizes are empty.
-bool scaleFrame(SDL_Surface* frame, int fromWide, int fromHigh, SDL_Surface* output, const Rect& to, SDL_Color bars);
+// With a pool, the output's rows are scaled in `bands` runs (0: as many as pays for the
+// pool's threads), shared with the pool's threads; the pixels are the same either way.
+bool scaleFrame(SDL_Surface* frame, int fromWide, int fromHigh, SDL_Surface* output, const Rect& to, SDL_Color bars,
+                WorkerPool* pool = nullptr, int bands = 0);
 
 }  // namespace engine

@@ -188,7 +188,7 @@ void SdlRenderer::endFrame() {
     if (_canvas) {
         const Color4B& c = _setup.clearColor;
         scaleFrame(_canvas->surface(), _canvas->width(), _canvas->height(), _outputSurface, _canvasOnOutput,
-                   SDL_Color{c.r, c.g, c.b, 255});
+                   SDL_Color{c.r, c.g, c.b, 255}, &_scalePool);
     }
     if (_frame % kEvictEveryFrames == 0) evictUnused();
 }

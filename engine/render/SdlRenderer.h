@@ -27,6 +27,7 @@
 #include <SDL.h>
 
 #include "base/Ref.h"
+#include "base/WorkerPool.h"
 #include "render/LabelRasterizer.h"
 #include "render/OpaqueRows.h"
 #include "render/TextureUploader.h"
@@ -170,6 +171,8 @@ private:
     std::unique_ptr<SoftwareCanvas> _canvas;
     // Where the canvas's frame lands on the output, in output pixels.
     Rect _canvasOnOutput;
+    // Shares the scale's rows with a few threads, started with the first scaled frame.
+    WorkerPool _scalePool;
     // Below this many opaque rows a picture is blended whole.
     static constexpr int kMinOpaqueBandRows = 8;
     std::vector<SDL_Vertex> _pieceVertices;
