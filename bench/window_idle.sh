@@ -23,16 +23,14 @@ for n in $(seq 170 240); do
   [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
 done
 [ -n "$display" ] || { echo "window_idle: no free display number"; exit 1; }
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
+source scripts/xwindow.sh
 pid=""
 finish() {
   [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
 }
 trap finish EXIT
-export DISPLAY="$display"
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.2; done
+start_xvfb "$display" "$out/xvfb.log"
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -44,14 +42,7 @@ for run in $(seq "$runs"); do
   chmod 700 "$home/runtime"
   HOME="$PWD/$home" XDG_RUNTIME_DIR="$PWD/$home/runtime" "$game" --mute --stats "$@" >"$out/game$run.log" 2>&1 &
   pid=$!
-  wid=""
-  for _ in $(seq 100); do
-    wid="$(xdotool search --pid "$pid" 2>/dev/null | head -1 || true)"
-    [ -n "$wid" ] && break
-    sleep 0.2
-  done
-  [ -n "$wid" ] || { echo "window_idle: the game opened no window (see $out/game$run.log)"; exit 1; }
-  eval "$(xdotool getwindowgeometry --shell "$wid")"  # X Y WIDTH HEIGHT
+  wait_for_window "$pid" window_idle "$out/game$run.log"
   sleep 18  # the splash and its preload
   xdotool mousemove "$((X + 533 * WIDTH / 1366))" "$((Y + (768 - 254) * HEIGHT / 768))" click 1
   sleep 3

@@ -22,8 +22,7 @@ rm -rf "$out"
 mkdir -p "$out/home" "$out/runtime"
 chmod 700 "$out/runtime"
 
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
+source scripts/xwindow.sh
 pid=""
 sampler=""
 finish() {
@@ -32,19 +31,12 @@ finish() {
   kill "$xvfb" 2>/dev/null || true
 }
 trap finish EXIT
-export DISPLAY="$display" HOME="$PWD/$out/home" XDG_RUNTIME_DIR="$PWD/$out/runtime"
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.2; done
+start_xvfb "$display" "$out/xvfb.log"
+export HOME="$PWD/$out/home" XDG_RUNTIME_DIR="$PWD/$out/runtime"
 
 "$game" --mute >"$out/game.log" 2>&1 &
 pid=$!
-wid=""
-for _ in $(seq 100); do
-  wid="$(xdotool search --pid "$pid" 2>/dev/null | head -1 || true)"
-  [ -n "$wid" ] && break
-  sleep 0.2
-done
-[ -n "$wid" ] || { echo "longrun: the game opened no window (see $out/game.log)"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$wid")"  # X Y WIDTH HEIGHT
+wait_for_window "$pid" longrun "$out/game.log"
 
 
 # A tap at design coordinates (1366 x 768, origin bottom-left), then a pause.
