@@ -160,6 +160,19 @@ protected:
         view->setOnDidFailLoading([this](WebView*, const std::string& url) { events.push_back("fail " + path(url)); });
         scene->addChild(view);
     }
+    // A page whose rule, as the game's pages have it, keeps its own first load and hands
+    // every later navigation it hears to the browser.
+    void makeStorePageView() {
+        makeView([this](const std::string& url) {
+            if (pageLoaded) platform::UrlOpener::open(url);
+            return !pageLoaded;
+        });
+        view->setOnDidFinishLoading([this](WebView*, const std::string& url) {
+            events.push_back("finish " + path(url));
+            pageLoaded = true;
+        });
+    }
+    bool pageLoaded = false;
     // The address without its scheme, host and port.
     std::string path(const std::string& url) const {
         const std::string origin = server.url("");
@@ -414,15 +427,7 @@ TEST_F(GtkWebViewTest, FramesAnchorsAndScriptsOfALoadedPageOpenNothing) {
             add();
         };</script>)"),
                  200, "text/html");
-    bool loaded = false;
-    makeView([&](const std::string& url) {
-        if (loaded) platform::UrlOpener::open(url);
-        return !loaded;
-    });
-    view->setOnDidFinishLoading([&](WebView*, const std::string& url) {
-        events.push_back("finish " + path(url));
-        loaded = true;
-    });
+    makeStorePageView();
     view->loadURL(server.url("/frames"));
     ASSERT_TRUE(runUntil([&] { return server.hits("/done") >= 1; }));
     EXPECT_GE(server.hits("/inner"), 4u);
@@ -438,15 +443,7 @@ TEST_F(GtkWebViewTest, AClickedLinkToAnotherSiteReachesTheOpenerOnce) {
                                  "' onclick='setTimeout(() => fetch(\"/after\"), 100)' "
                                  "style='display:block;width:100vw;height:100vh'>app</a></body></html>",
                  200, "text/html");
-    bool loaded = false;
-    makeView([&](const std::string& url) {
-        if (loaded) platform::UrlOpener::open(url);
-        return !loaded;
-    });
-    view->setOnDidFinishLoading([&](WebView*, const std::string& url) {
-        events.push_back("finish " + path(url));
-        loaded = true;
-    });
+    makeStorePageView();
     view->loadURL(server.url("/offsite"));
     ASSERT_TRUE(runUntil([&] { return has("finish /offsite"); }));
     click(550, 400);  // on the link, clear of the frame at the top left
