@@ -10,6 +10,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "app/GLView.h"
 #include "app/GtkWebView.h"
 #include "app/MessageBox.h"
+#include "base/Log.h"
 #include "base/UrlOpener.h"
 #include "render/RenderPass.h"
 #include "render/SdlRenderer.h"
@@ -36,22 +38,6 @@
 #include "ui/WebView.h"
 
 using namespace engine;
-
-// The desktop libraries keep allocations for the life of the process (font caches, type
-// registrations, the JavaScript engine's statics): not ours to free. (Their threads, which
-// the thread checker cannot see into, are covered by tsan.supp beside this file.)
-//
-// With the web engine loaded by dlopen, the leak checker's own walk over its threads at
-// exit crashes; this process is left out of the leak check (the address checks stay on),
-// and the suppressions stand for a checker that can walk them.
-extern "C" int __lsan_is_turned_off() { return 1; }
-
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libgio-2.0.so\n"
-           "leak:libgtk-3.so\nleak:libgdk-3.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\n"
-           "leak:libharfbuzz.so\nleak:libjavascriptcoregtk-4.1.so\nleak:libwebkit2gtk-4.1.so\n"
-           "leak:libX11.so\nleak:libdbus-1.so\n";
-}
 
 namespace {
 
@@ -243,12 +229,18 @@ protected:
         XDestroyImage(image);
         return pixel;
     }
-    // WebKit's processes started for the pages (and the sandbox holding them).
+    // The web host and WebKit's processes started for the pages (and the sandbox holding them).
     static std::vector<testsupport::ProcessInfo> webProcesses() {
         std::vector<testsupport::ProcessInfo> out;
         for (const auto& p : testsupport::descendants())
-            if (p.name.rfind("WebKit", 0) == 0 || p.name == "bwrap" || p.name == "xdg-dbus-proxy") out.push_back(p);
+            if (p.name.rfind("WebKit", 0) == 0 || p.name == "bwrap" || p.name == "xdg-dbus-proxy" || p.name == "zp_webhost")
+                out.push_back(p);
         return out;
+    }
+    static pid_t webHost() {
+        for (const auto& p : testsupport::descendants())
+            if (p.name == "zp_webhost") return p.pid;
+        return 0;
     }
     // A page loaded and then closed, its web engine's processes gone with it.
     void openAndClose(const std::string& url) {
@@ -492,17 +484,71 @@ TEST_F(GtkWebViewTest, BackspaceIsTheBackKeyOnlyOutsideTextFields) {
 
 TEST_F(GtkWebViewTest, ClosingThePageEndsTheWebEngineAndTwentyPagesLeaveNoMemoryBehind) {
     server.serve("/page", page("page"), 200, "text/html");
+    // The game's memory with no page shown yet, as on the menu.
+    const long menu = testsupport::ownResidentKb();
     openAndClose(server.url("/page"));
     EXPECT_FALSE(platform::GtkWebViews::running());
-    // The process's own memory: the libraries' pages count for every process mapping them.
-    const long afterFirst = testsupport::ownAnonymousKb();
+    EXPECT_TRUE(webProcesses().empty());
     for (int i = 1; i < 20; ++i) openAndClose(server.url("/page"));
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // The checkers keep freed memory aside for a while: no figure of theirs means anything.
-    (void)afterFirst;
+    (void)menu;
 #else
-    EXPECT_LT(testsupport::ownAnonymousKb(), afterFirst + 10 * 1024);
+    EXPECT_LT(testsupport::ownResidentKb(), menu + 10 * 1024);
 #endif
+}
+
+TEST_F(GtkWebViewTest, AWebHostThatDiesFailsItsPageOnceAndTheNextPageStartsAnother) {
+    log::startCapture();
+    server.serve("/page", page("page"), 200, "text/html");
+    makeView();
+    view->loadURL(server.url("/page"));
+    ASSERT_TRUE(runUntil([&] { return has("finish /page"); }));
+    const pid_t host = webHost();
+    ASSERT_GT(host, 0);
+    kill(host, SIGKILL);
+    ASSERT_TRUE(runUntil([&] { return has("fail /page"); }));
+    // Nothing of it is left, and nothing more is said of the page.
+    ASSERT_TRUE(runUntil([&] { return !platform::GtkWebViews::running() && webProcesses().empty(); }));
+    EXPECT_EQ(events, (std::vector<std::string>{"start /page", "finish /page", "fail /page"}));
+    bool said = false;
+    for (const auto& e : log::captured()) said = said || e.text.find("web host ended with a page open") != std::string::npos;
+    log::stopCapture();
+    EXPECT_TRUE(said);
+    // Its node fails what it is asked to load now; a page made afterwards has a host again.
+    events.clear();
+    view->loadURL(server.url("/page"));
+    ASSERT_TRUE(runUntil([&] { return has("fail /page"); }));
+    view->removeFromParent();
+    view = nullptr;
+    events.clear();
+    openAndClose(server.url("/page"));
+}
+
+TEST_F(GtkWebViewTest, APageClosedByItsOwnRuleGoesWithItsHost) {
+    makeView([this](const std::string&) {
+        view->removeFromParent();
+        view = nullptr;
+        return true;
+    });
+    view->loadURL(server.url("/a"));
+    ASSERT_TRUE(runUntil([&] { return !view && !platform::GtkWebViews::running() && webProcesses().empty(); }));
+    EXPECT_EQ(events, std::vector<std::string>{"start /a"});
+    EXPECT_EQ(server.hits("/a"), 0u);
+}
+
+TEST_F(GtkWebViewTest, WhereTheHostFindsNoDisplayThePagesFailAndNoMoreAreMade) {
+    const std::string display = std::getenv("DISPLAY");
+    setenv("DISPLAY", ":4711", 1);  // what the host is started with
+    makeView();
+    setenv("DISPLAY", display.c_str(), 1);
+    view->loadURL(server.url("/a"));
+    ASSERT_TRUE(runUntil([&] { return has("fail /a"); }));
+    EXPECT_FALSE(platform::GtkWebViews::started());
+    EXPECT_FALSE(WebView::create()->hasBackend());
+    view->removeFromParent();
+    view = nullptr;
+    ASSERT_TRUE(runUntil([&] { return !platform::GtkWebViews::running() && webProcesses().empty(); }));
 }
 
 }  // namespace
