@@ -33,11 +33,15 @@
 #include "scene/Scene.h"
 #include "support/LoopbackServer.h"
 #include "support/ProcessTree.h"
+#include "support/WaitFor.h"
 #include "support/XServer.h"
 #include "ui/MessageBoxOverlay.h"
 #include "ui/WebView.h"
 
 using namespace engine;
+
+// SDL's session bus connection keeps its buffers for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace {
 
@@ -63,6 +67,14 @@ std::string page(const std::string& title, const std::string& extra = "") {
 
 class GtkWebViewTest : public ::testing::Test {
 protected:
+    // SDL's video stays up for the whole run: quitting it would unload the X libraries it
+    // loads itself, and the leak checker could no longer name what they keep.
+    static void SetUpTestSuite() {
+        if (!testsupport::XServer::instance().ok()) return;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+
     void SetUp() override {
         if (!testsupport::XServer::instance().ok()) GTEST_SKIP() << "no X server can be started: " << testsupport::XServer::instance().why();
         ASSERT_TRUE(platform::GtkWebViews::compiledIn()) << "this build has no web engine";
@@ -70,9 +82,10 @@ protected:
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window = SDL_CreateWindow("web view test", 0, 0, kWindowW, kWindowH, SDL_WINDOW_SHOWN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
-        // The game draws its own frames around the page, as it does in play. (A renderer
-        // may make the window anew, so its X11 id is read after.)
-        renderer = SDL_CreateRenderer(window, -1, 0);
+        // The game draws its own frames around the page, as it does in play, in software
+        // as on a machine without a GPU. (A renderer may make the window anew, so its X11
+        // id is read after.)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         ASSERT_NE(renderer, nullptr) << SDL_GetError();
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
@@ -500,6 +513,7 @@ TEST_F(GtkWebViewTest, ClosingThePageEndsTheWebEngineAndTwentyPagesLeaveNoMemory
 
 TEST_F(GtkWebViewTest, AWebHostThatDiesFailsItsPageOnceAndTheNextPageStartsAnother) {
     log::startCapture();
+    log::clearCaptured();
     server.serve("/page", page("page"), 200, "text/html");
     makeView();
     view->loadURL(server.url("/page"));
@@ -549,6 +563,44 @@ TEST_F(GtkWebViewTest, WhereTheHostFindsNoDisplayThePagesFailAndNoMoreAreMade) {
     view->removeFromParent();
     view = nullptr;
     ASSERT_TRUE(runUntil([&] { return !platform::GtkWebViews::running() && webProcesses().empty(); }));
+}
+
+}  // namespace
+
+namespace {
+
+// The game's window may go before its pages do (the window closed, the game ending): the
+// page's window goes with it (GTK has its say about that), and the host still ends by
+// itself, cleanly, when the page is closed.
+TEST_F(GtkWebViewTest, TheGamesWindowGoingFirstLeavesTheHostToEndCleanly) {
+    server.serve("/page", page("page"), 200, "text/html");
+    makeView();
+    view->loadURL(server.url("/page"));
+    ASSERT_TRUE(runUntil([&] { return has("finish /page"); }));
+    log::startCapture();
+    log::clearCaptured();
+    pass.reset();
+    sdlRenderer.reset();
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    auto frames = [](int n) {
+        for (int i = 0; i < n; ++i) {
+            Director::getInstance()->mainLoop(1.f / 60.f);
+            platform::GtkWebViews::pump();
+            SDL_Delay(2);
+        }
+    };
+    frames(30);
+    view->removeFromParent();
+    view = nullptr;
+    EXPECT_TRUE(testsupport::waitFor([&] { return !platform::GtkWebViews::running(); }, [&] { frames(1); }));
+    std::vector<std::string> said;
+    for (const auto& e : log::captured())
+        if (e.text.find("web host ended") != std::string::npos) said.push_back(e.text);
+    log::stopCapture();
+    EXPECT_TRUE(said.empty()) << ::testing::PrintToString(said);
 }
 
 }  // namespace

@@ -54,17 +54,25 @@ PageView::PageView(std::uint32_t id, const PageSurroundings& surroundings) : _id
                      this);
     g_signal_connect_swapped(webkit_web_view_get_back_forward_list(_view), "changed",
                              G_CALLBACK(+[](PageView* self) { self->sendHistory(); }), this);
+    // The game's window going takes this one with it, and GTK destroys the widgets: the
+    // page is gone then, whatever the game says of it later.
+    g_signal_connect_swapped(_window, "destroy", G_CALLBACK(+[](PageView* self) {
+                                 self->_window = nullptr;
+                                 self->_view = nullptr;
+                             }),
+                             this);
 }
 
 PageView::~PageView() {
     *_alive = false;
-    g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(_view), this);
-    g_signal_handlers_disconnect_by_data(_view, this);
-    g_signal_handlers_disconnect_by_data(_window, this);
     for (auto& [ask, pending] : _pending) {
         webkit_policy_decision_ignore(pending.decision);
         g_object_unref(pending.decision);
     }
+    if (!_window) return;
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(_view), this);
+    g_signal_handlers_disconnect_by_data(_view, this);
+    g_signal_handlers_disconnect_by_data(_window, this);
     webkit_web_view_stop_loading(_view);
     // Destroyed from the host's own loop, never inside one of the view's signals.
     gtk_widget_destroy(_window);
@@ -87,17 +95,25 @@ void PageView::send(Message m) const {
 }
 
 void PageView::load(const std::string& url) {
+    if (!_view) {
+        Message m;
+        m.kind = Kind::Failed;
+        m.text = url;
+        send(m);
+        return;
+    }
     _gate.expectLoad(url);
     webkit_web_view_load_uri(_view, url.c_str());
 }
 
 void PageView::back() {
-    if (!webkit_web_view_can_go_back(_view)) return;
+    if (!_view || !webkit_web_view_can_go_back(_view)) return;
     _gate.expectBack();
     webkit_web_view_go_back(_view);
 }
 
 void PageView::place(int x, int y, int w, int h, bool shown) {
+    if (!_window) return;
     gtk_window_move(GTK_WINDOW(_window), x, y);
     gtk_window_resize(GTK_WINDOW(_window), w, h);
     if (shown == _shown) return;
@@ -109,6 +125,7 @@ void PageView::place(int x, int y, int w, int h, bool shown) {
 }
 
 void PageView::sendHistory() {
+    if (!_view) return;
     const bool canGoBack = webkit_web_view_can_go_back(_view);
     if (canGoBack == _canGoBack) return;
     _canGoBack = canGoBack;
@@ -150,7 +167,7 @@ void PageView::answer(std::uint32_t ask, bool allowed) {
     // No second window ever: an allowed one loads in this view, as its own load.
     decide(pending.decision, allowed && !pending.newWindow);
     g_object_unref(pending.decision);
-    if (pending.newWindow && allowed) {
+    if (pending.newWindow && allowed && _view) {
         _gate.expectLoad(pending.url, true);
         webkit_web_view_load_uri(_view, pending.url.c_str());
     }
