@@ -497,7 +497,9 @@ TEST_F(GtkWebViewTest, BackspaceIsTheBackKeyOnlyOutsideTextFields) {
 
 TEST_F(GtkWebViewTest, ClosingThePageEndsTheWebEngineAndTwentyPagesLeaveNoMemoryBehind) {
     server.serve("/page", page("page"), 200, "text/html");
-    // The game's memory with no page shown yet, as on the menu.
+    // The game's memory with no page shown yet, its frames drawn a while, as on the menu.
+    int frames = 0;
+    ASSERT_TRUE(runUntil([&] { return ++frames > 120; }));
     const long menu = testsupport::ownResidentKb();
     openAndClose(server.url("/page"));
     EXPECT_FALSE(platform::GtkWebViews::running());
