@@ -77,6 +77,10 @@ protected:
     static void SetUpTestSuite() {
         if (!testsupport::XServer::instance().ok()) return;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        // In software throughout, the frame put on the window as it is: otherwise SDL
+        // makes an OpenGL context of its own to show it.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_InitSubSystem(SDL_INIT_VIDEO);
     }
 
