@@ -63,8 +63,8 @@ BENCHMARK(BM_FrameWithWebView);
 // What a real page costs in memory and what it leaves behind (run alone:
 // --benchmark_filter=WebPageMemory): in an X server of its own, a page from a loopback
 // server shown in a window the way the game shows one, then closed, twenty times. The
-// figures (MB) are resident memory: this process alone, with WebKit's processes ("all"),
-// and this process's anonymous pages ("anon").
+// figures (MB) are resident memory: this process alone, with the web host and WebKit's
+// processes ("all"), and this process's anonymous pages ("anon").
 namespace {
 
 struct PageWindow {
@@ -109,10 +109,18 @@ struct PageWindow {
 
 double ownMb() { return static_cast<double>(testsupport::ownResidentKb()) / 1024.0; }
 double ownAnonymousMb() { return static_cast<double>(testsupport::ownAnonymousKb()) / 1024.0; }
+bool webProcess(const testsupport::ProcessInfo& p) { return p.name.rfind("WebKit", 0) == 0 || p.name == "zp_webhost"; }
 double withWebKitMb() {
     long kb = testsupport::ownResidentKb();
     for (const auto& p : testsupport::descendants())
-        if (p.name.rfind("WebKit", 0) == 0) kb += p.residentKb;
+        if (webProcess(p)) kb += p.residentKb;
+    return static_cast<double>(kb) / 1024.0;
+}
+// What they hold together, each shared page once.
+double withWebKitProportionalMb() {
+    long kb = testsupport::ownProportionalKb();
+    for (const auto& p : testsupport::descendants())
+        if (webProcess(p)) kb += p.proportionalKb;
     return static_cast<double>(kb) / 1024.0;
 }
 
@@ -146,7 +154,7 @@ void BM_WebPageMemory(benchmark::State& state) {
     Director::getInstance()->runWithScene(scene);
     window.frame();
 
-    double figures[8] = {};
+    double figures[11] = {};
     auto cycle = [&](bool measure) {
         bool finished = false;
         WebView* view = WebView::create();
@@ -157,7 +165,7 @@ void BM_WebPageMemory(benchmark::State& state) {
         scene->addChild(view);
         window.runUntil([&] { return finished; });
         for (int i = 0; i < 60; ++i) window.frame();  // drawn and settled
-        if (measure) figures[1] = ownMb(), figures[2] = withWebKitMb();
+        if (measure) figures[1] = ownMb(), figures[2] = withWebKitMb(), figures[9] = withWebKitProportionalMb();
         view->removeFromParent();
         window.runUntil([] { return !platform::GtkWebViews::running(); });
         window.runUntil([] { return withWebKitMb() == ownMb(); });
@@ -166,12 +174,14 @@ void BM_WebPageMemory(benchmark::State& state) {
     for (auto _ : state) {
         figures[0] = ownMb();
         figures[5] = ownAnonymousMb();
+        figures[8] = withWebKitProportionalMb();
         cycle(true);
         figures[3] = ownMb();
         figures[6] = ownAnonymousMb();
         for (int i = 1; i < 20; ++i) cycle(false);
         figures[4] = withWebKitMb();
         figures[7] = ownAnonymousMb();
+        figures[10] = withWebKitProportionalMb();
     }
     state.counters["menu_MB"] = figures[0];
     state.counters["open_game_MB"] = figures[1];
@@ -179,6 +189,10 @@ void BM_WebPageMemory(benchmark::State& state) {
     state.counters["closed_MB"] = figures[3];
     state.counters["after20_all_MB"] = figures[4];
     // This process's own pages alone (the libraries' pages count for every process mapping them).
+    // Proportional: shared pages split between the processes mapping them.
+    state.counters["menu_pss_MB"] = figures[8];
+    state.counters["open_all_pss_MB"] = figures[9];
+    state.counters["after20_all_pss_MB"] = figures[10];
     state.counters["menu_anon_MB"] = figures[5];
     state.counters["closed_anon_MB"] = figures[6];
     state.counters["after20_anon_MB"] = figures[7];

@@ -1,20 +1,21 @@
 #pragma once
-// Real web pages inside the game's window, drawn by WebKitGTK: each WebView's page sits
-// in an X11 child window of the SDL window at the node's rectangle. GTK and the web
-// engine start with the first view made (a run that never shows a page pays nothing),
-// on an ephemeral context (nothing written to the user's folders). The web engine's own
-// processes start with a page and end when the last page has gone; they get the
-// environment of the game's other children (UrlOpener::childEnvironment) and, where
-// bubblewrap can run, WebKit's sandbox. Pages get no context menu and no downloads; only
-// the view's own loads and the links the user clicks reach the should-load callback
-// (GtkWebViewNavigation.h). Every callback comes from pump(), on the main thread.
+// Real web pages inside the game's window, drawn by WebKitGTK in a process of their own:
+// the web host (webhost/), started with the first page and ended once the last page has
+// gone, so neither GTK nor WebKit is ever loaded into the game and a closed page leaves
+// nothing behind in it. Each WebView's page sits in an X11 child window of the SDL window
+// at the node's rectangle. The host gets the environment of the game's other children
+// (UrlOpener::childEnvironment) and runs its pages on an ephemeral context (nothing
+// written to the user's folders) and, where bubblewrap can run, in WebKit's sandbox.
+// Pages get no context menu and no downloads; only the view's own loads and the links
+// the user clicks reach the should-load callback (GtkWebViewNavigation.h).
 //
-// Where the web engine is missing or GTK cannot reach an X11 display, no view is made,
-// and the WebView reports its loads as failed.
+// The game and the host speak over a socket (WebHostProtocol.h) that the game never
+// waits on: what the host says is read and acted on by pump(), on the main thread, and
+// every callback comes from there. Where the web engine is missing, the host cannot
+// start, or GTK cannot reach an X11 display, the WebView reports its loads as failed.
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "base/Types.h"
 
@@ -29,8 +30,6 @@ struct EmbedTarget {
     // The back key pressed or released while a page has the keyboard: Escape, and
     // Backspace when no text field of the page has the focus.
     std::function<void(bool pressed)> backKey;
-    // What the web engine's processes are started with ("NAME=value" entries).
-    std::vector<std::string> environment;
     // A certificate (PEM) the pages trust for `trustedHost` beside the system's: a
     // test's own server. None in the game, which trusts only what the system does.
     std::string trustedCertificate;
@@ -45,13 +44,13 @@ public:
     static void install(EmbedTarget target);
     // Views made after this have no backend; live ones are left as they are.
     static void uninstall();
-    // Once a frame: runs GTK's pending work (bounded) and finishes views that went.
+    // Once a frame: what the web host said, acted on, and what the game has for it, sent.
     static void pump();
-    // GTK was started and is usable.
+    // The last web host to start has started GTK and is usable.
     static bool started();
-    // The web engine's processes are running (a page is open, or has only just gone).
+    // A web host is running (a page is open, or has only just gone).
     static bool running();
-    // They run in WebKit's sandbox.
+    // The running host's pages are in WebKit's sandbox.
     static bool sandboxed();
 };
 

@@ -23,6 +23,14 @@ long statusKb(const std::string& pid, const std::string& field) {
 
 long residentKbOf(const std::string& pid) { return statusKb(pid, "VmRSS:"); }
 
+long proportionalKbOf(const std::string& pid) {
+    std::ifstream rollup("/proc/" + pid + "/smaps_rollup");
+    std::string line;
+    while (std::getline(rollup, line))
+        if (line.rfind("Pss:", 0) == 0) return std::atol(line.c_str() + 4);
+    return 0;
+}
+
 }  // namespace
 
 std::vector<ProcessInfo> descendants() {
@@ -51,7 +59,8 @@ std::vector<ProcessInfo> descendants() {
         parents.pop_back();
         for (const auto& [pid, info] : all) {
             if (info.first != parent) continue;
-            out.push_back(ProcessInfo{pid, info.second, residentKbOf(std::to_string(pid))});
+            out.push_back(ProcessInfo{pid, info.second, residentKbOf(std::to_string(pid)),
+                                      proportionalKbOf(std::to_string(pid))});
             parents.push_back(pid);
         }
     }
@@ -60,6 +69,7 @@ std::vector<ProcessInfo> descendants() {
 
 long ownResidentKb() { return residentKbOf("self"); }
 long ownAnonymousKb() { return statusKb("self", "RssAnon:"); }
+long ownProportionalKb() { return proportionalKbOf("self"); }
 
 std::vector<std::string> environmentOf(pid_t pid) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/environ");

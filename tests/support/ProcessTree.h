@@ -13,6 +13,9 @@ struct ProcessInfo {
     pid_t pid = 0;
     std::string name;  // the command's name (comm)
     long residentKb = 0;
+    // Its share of what it has resident: a page that n processes map counts 1/n in each,
+    // so the figures of several processes add up to what they hold together.
+    long proportionalKb = 0;
 };
 
 // Every live descendant of this process.
@@ -21,6 +24,7 @@ std::vector<ProcessInfo> descendants();
 // files, such as libraries, which other processes may share).
 long ownResidentKb();
 long ownAnonymousKb();
+long ownProportionalKb();
 // The entries of a process's environment ("NAME=value"); empty if it cannot be read.
 std::vector<std::string> environmentOf(pid_t pid);
 

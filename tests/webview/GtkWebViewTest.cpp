@@ -10,6 +10,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "app/GLView.h"
 #include "app/GtkWebView.h"
 #include "app/MessageBox.h"
+#include "base/Log.h"
 #include "base/UrlOpener.h"
 #include "render/RenderPass.h"
 #include "render/SdlRenderer.h"
@@ -31,27 +33,20 @@
 #include "scene/Scene.h"
 #include "support/LoopbackServer.h"
 #include "support/ProcessTree.h"
+#include "support/WaitFor.h"
 #include "support/XServer.h"
 #include "ui/MessageBoxOverlay.h"
 #include "ui/WebView.h"
 
 using namespace engine;
 
-// The desktop libraries keep allocations for the life of the process (font caches, type
-// registrations, the JavaScript engine's statics): not ours to free. (Their threads, which
-// the thread checker cannot see into, are covered by tsan.supp beside this file.)
-//
-// With the web engine loaded by dlopen, the leak checker's own walk over its threads at
-// exit crashes; this process is left out of the leak check (the address checks stay on),
-// and the suppressions stand for a checker that can walk them.
+// The leak checker's walk over this process's threads at exit (an X server's client
+// with the desktop's libraries, a TLS server and the engine's workers) crashes in its
+// tracer now and then on a loaded machine; this process is left out of the leak check
+// (the address checks stay on). The suppression stands for a checker that can walk it:
+// SDL's session bus connection keeps its buffers for the life of the process.
 extern "C" int __lsan_is_turned_off() { return 1; }
-
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libgio-2.0.so\n"
-           "leak:libgtk-3.so\nleak:libgdk-3.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\n"
-           "leak:libharfbuzz.so\nleak:libjavascriptcoregtk-4.1.so\nleak:libwebkit2gtk-4.1.so\n"
-           "leak:libX11.so\nleak:libdbus-1.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace {
 
@@ -77,6 +72,18 @@ std::string page(const std::string& title, const std::string& extra = "") {
 
 class GtkWebViewTest : public ::testing::Test {
 protected:
+    // SDL's video stays up for the whole run: quitting it would unload the X libraries it
+    // loads itself, and the leak checker could no longer name what they keep.
+    static void SetUpTestSuite() {
+        if (!testsupport::XServer::instance().ok()) return;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        // In software throughout, the frame put on the window as it is: otherwise SDL
+        // makes an OpenGL context of its own to show it.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+
     void SetUp() override {
         if (!testsupport::XServer::instance().ok()) GTEST_SKIP() << "no X server can be started: " << testsupport::XServer::instance().why();
         ASSERT_TRUE(platform::GtkWebViews::compiledIn()) << "this build has no web engine";
@@ -84,9 +91,10 @@ protected:
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window = SDL_CreateWindow("web view test", 0, 0, kWindowW, kWindowH, SDL_WINDOW_SHOWN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
-        // The game draws its own frames around the page, as it does in play. (A renderer
-        // may make the window anew, so its X11 id is read after.)
-        renderer = SDL_CreateRenderer(window, -1, 0);
+        // The game draws its own frames around the page, as it does in play, in software
+        // as on a machine without a GPU. (A renderer may make the window anew, so its X11
+        // id is read after.)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         ASSERT_NE(renderer, nullptr) << SDL_GetError();
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
@@ -243,12 +251,18 @@ protected:
         XDestroyImage(image);
         return pixel;
     }
-    // WebKit's processes started for the pages (and the sandbox holding them).
+    // The web host and WebKit's processes started for the pages (and the sandbox holding them).
     static std::vector<testsupport::ProcessInfo> webProcesses() {
         std::vector<testsupport::ProcessInfo> out;
         for (const auto& p : testsupport::descendants())
-            if (p.name.rfind("WebKit", 0) == 0 || p.name == "bwrap" || p.name == "xdg-dbus-proxy") out.push_back(p);
+            if (p.name.rfind("WebKit", 0) == 0 || p.name == "bwrap" || p.name == "xdg-dbus-proxy" || p.name == "zp_webhost")
+                out.push_back(p);
         return out;
+    }
+    static pid_t webHost() {
+        for (const auto& p : testsupport::descendants())
+            if (p.name == "zp_webhost") return p.pid;
+        return 0;
     }
     // A page loaded and then closed, its web engine's processes gone with it.
     void openAndClose(const std::string& url) {
@@ -492,17 +506,112 @@ TEST_F(GtkWebViewTest, BackspaceIsTheBackKeyOnlyOutsideTextFields) {
 
 TEST_F(GtkWebViewTest, ClosingThePageEndsTheWebEngineAndTwentyPagesLeaveNoMemoryBehind) {
     server.serve("/page", page("page"), 200, "text/html");
+    // The game's memory with no page shown yet, its frames drawn a while, as on the menu.
+    int frames = 0;
+    ASSERT_TRUE(runUntil([&] { return ++frames > 120; }));
+    const long menu = testsupport::ownResidentKb();
     openAndClose(server.url("/page"));
     EXPECT_FALSE(platform::GtkWebViews::running());
-    // The process's own memory: the libraries' pages count for every process mapping them.
-    const long afterFirst = testsupport::ownAnonymousKb();
+    EXPECT_TRUE(webProcesses().empty());
     for (int i = 1; i < 20; ++i) openAndClose(server.url("/page"));
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // The checkers keep freed memory aside for a while: no figure of theirs means anything.
-    (void)afterFirst;
+    (void)menu;
 #else
-    EXPECT_LT(testsupport::ownAnonymousKb(), afterFirst + 10 * 1024);
+    EXPECT_LT(testsupport::ownResidentKb(), menu + 10 * 1024);
 #endif
+}
+
+TEST_F(GtkWebViewTest, AWebHostThatDiesFailsItsPageOnceAndTheNextPageStartsAnother) {
+    log::startCapture();
+    log::clearCaptured();
+    server.serve("/page", page("page"), 200, "text/html");
+    makeView();
+    view->loadURL(server.url("/page"));
+    ASSERT_TRUE(runUntil([&] { return has("finish /page"); }));
+    const pid_t host = webHost();
+    ASSERT_GT(host, 0);
+    kill(host, SIGKILL);
+    ASSERT_TRUE(runUntil([&] { return has("fail /page"); }));
+    // Nothing of it is left, and nothing more is said of the page.
+    ASSERT_TRUE(runUntil([&] { return !platform::GtkWebViews::running() && webProcesses().empty(); }));
+    EXPECT_EQ(events, (std::vector<std::string>{"start /page", "finish /page", "fail /page"}));
+    bool said = false;
+    for (const auto& e : log::captured()) said = said || e.text.find("web host ended with a page open") != std::string::npos;
+    log::stopCapture();
+    EXPECT_TRUE(said);
+    // Its node fails what it is asked to load now; a page made afterwards has a host again.
+    events.clear();
+    view->loadURL(server.url("/page"));
+    ASSERT_TRUE(runUntil([&] { return has("fail /page"); }));
+    view->removeFromParent();
+    view = nullptr;
+    events.clear();
+    openAndClose(server.url("/page"));
+}
+
+TEST_F(GtkWebViewTest, APageClosedByItsOwnRuleGoesWithItsHost) {
+    makeView([this](const std::string&) {
+        view->removeFromParent();
+        view = nullptr;
+        return true;
+    });
+    view->loadURL(server.url("/a"));
+    ASSERT_TRUE(runUntil([&] { return !view && !platform::GtkWebViews::running() && webProcesses().empty(); }));
+    EXPECT_EQ(events, std::vector<std::string>{"start /a"});
+    EXPECT_EQ(server.hits("/a"), 0u);
+}
+
+TEST_F(GtkWebViewTest, WhereTheHostFindsNoDisplayThePagesFailAndNoMoreAreMade) {
+    const std::string display = std::getenv("DISPLAY");
+    setenv("DISPLAY", ":4711", 1);  // what the host is started with
+    makeView();
+    setenv("DISPLAY", display.c_str(), 1);
+    view->loadURL(server.url("/a"));
+    ASSERT_TRUE(runUntil([&] { return has("fail /a"); }));
+    EXPECT_FALSE(platform::GtkWebViews::started());
+    EXPECT_FALSE(WebView::create()->hasBackend());
+    view->removeFromParent();
+    view = nullptr;
+    ASSERT_TRUE(runUntil([&] { return !platform::GtkWebViews::running() && webProcesses().empty(); }));
+}
+
+}  // namespace
+
+namespace {
+
+// The game's window may go before its pages do (the window closed, the game ending): the
+// page's window goes with it (GTK has its say about that), and the host still ends by
+// itself, cleanly, when the page is closed.
+TEST_F(GtkWebViewTest, TheGamesWindowGoingFirstLeavesTheHostToEndCleanly) {
+    server.serve("/page", page("page"), 200, "text/html");
+    makeView();
+    view->loadURL(server.url("/page"));
+    ASSERT_TRUE(runUntil([&] { return has("finish /page"); }));
+    log::startCapture();
+    log::clearCaptured();
+    pass.reset();
+    sdlRenderer.reset();
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    auto frames = [](int n) {
+        for (int i = 0; i < n; ++i) {
+            Director::getInstance()->mainLoop(1.f / 60.f);
+            platform::GtkWebViews::pump();
+            SDL_Delay(2);
+        }
+    };
+    frames(30);
+    view->removeFromParent();
+    view = nullptr;
+    EXPECT_TRUE(testsupport::waitFor([&] { return !platform::GtkWebViews::running(); }, [&] { frames(1); }));
+    std::vector<std::string> said;
+    for (const auto& e : log::captured())
+        if (e.text.find("web host ended") != std::string::npos) said.push_back(e.text);
+    log::stopCapture();
+    EXPECT_TRUE(said.empty()) << ::testing::PrintToString(said);
 }
 
 }  // namespace
