@@ -7,8 +7,13 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "app/Director.h"
 #include "app/GtkWebView.h"
@@ -107,6 +112,15 @@ struct PageWindow {
     }
 };
 
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double ownMb() { return static_cast<double>(testsupport::ownResidentKb()) / 1024.0; }
 double ownAnonymousMb() { return static_cast<double>(testsupport::ownAnonymousKb()) / 1024.0; }
 bool webProcess(const testsupport::ProcessInfo& p) { return p.name.rfind("WebKit", 0) == 0 || p.name == "zp_webhost"; }
@@ -154,48 +168,84 @@ void BM_WebPageMemory(benchmark::State& state) {
     Director::getInstance()->runWithScene(scene);
     window.frame();
 
-    double figures[11] = {};
-    auto cycle = [&](bool measure) {
-        bool finished = false;
-        WebView* view = WebView::create();
+    struct Figures {
+        double menu = 0, openGame = 0, openAll = 0, closed = 0, after20All = 0;
+        double menuPss = 0, openAllPss = 0, after20AllPss = 0;
+        double menuAnon = 0, closedAnon = 0, after20Anon = 0;
+        // With the page open: each of the processes the page needs.
+        double openHost = 0, openWeb = 0, openNetwork = 0;
+        // The frame in which a page is asked for (its node made, its load asked, the
+        // frame run): the first of the run, and the longest of the later ones.
+        double firstOpenMs = 0, firstOpenCpuMs = 0, laterOpenMs = 0, laterOpenCpuMs = 0;
+    } f;
+    auto openingFrame = [&](WebView*& view, bool& finished) {
+        const double wall0 = wallSeconds(), cpu0 = threadCpuSeconds();
+        view = WebView::create();
         view->setPosition(683.f, 321.5f);
         view->setContentSize(Size(1366.f, 643.f));
-        view->setOnDidFinishLoading([&](WebView*, const std::string&) { finished = true; });
+        view->setOnDidFinishLoading([&finished](WebView*, const std::string&) { finished = true; });
         view->loadURL(server.url("/catalogue"));
         scene->addChild(view);
+        window.frame();
+        return std::make_pair((wallSeconds() - wall0) * 1000.0, (threadCpuSeconds() - cpu0) * 1000.0);
+    };
+    auto cycle = [&](bool first) {
+        bool finished = false;
+        WebView* view = nullptr;
+        const auto [wallMs, cpuMs] = openingFrame(view, finished);
+        if (first) {
+            f.firstOpenMs = wallMs, f.firstOpenCpuMs = cpuMs;
+        } else {
+            f.laterOpenMs = std::max(f.laterOpenMs, wallMs), f.laterOpenCpuMs = std::max(f.laterOpenCpuMs, cpuMs);
+        }
         window.runUntil([&] { return finished; });
         for (int i = 0; i < 60; ++i) window.frame();  // drawn and settled
-        if (measure) figures[1] = ownMb(), figures[2] = withWebKitMb(), figures[9] = withWebKitProportionalMb();
+        if (first) {
+            f.openGame = ownMb(), f.openAll = withWebKitMb(), f.openAllPss = withWebKitProportionalMb();
+            for (const auto& p : testsupport::descendants()) {
+                const double mb = static_cast<double>(p.residentKb) / 1024.0;
+                if (p.name == "zp_webhost") f.openHost += mb;
+                if (p.name == "WebKitWebProces") f.openWeb += mb;
+                if (p.name == "WebKitNetworkPr") f.openNetwork += mb;
+            }
+        }
         view->removeFromParent();
         window.runUntil([] { return !platform::GtkWebViews::running(); });
         window.runUntil([] { return withWebKitMb() == ownMb(); });
         for (int i = 0; i < 60; ++i) window.frame();
     };
     for (auto _ : state) {
-        figures[0] = ownMb();
-        figures[5] = ownAnonymousMb();
-        figures[8] = withWebKitProportionalMb();
+        f.menu = ownMb();
+        f.menuAnon = ownAnonymousMb();
+        f.menuPss = withWebKitProportionalMb();
         cycle(true);
-        figures[3] = ownMb();
-        figures[6] = ownAnonymousMb();
+        f.closed = ownMb();
+        f.closedAnon = ownAnonymousMb();
         for (int i = 1; i < 20; ++i) cycle(false);
-        figures[4] = withWebKitMb();
-        figures[7] = ownAnonymousMb();
-        figures[10] = withWebKitProportionalMb();
+        f.after20All = withWebKitMb();
+        f.after20Anon = ownAnonymousMb();
+        f.after20AllPss = withWebKitProportionalMb();
     }
-    state.counters["menu_MB"] = figures[0];
-    state.counters["open_game_MB"] = figures[1];
-    state.counters["open_all_MB"] = figures[2];
-    state.counters["closed_MB"] = figures[3];
-    state.counters["after20_all_MB"] = figures[4];
-    // This process's own pages alone (the libraries' pages count for every process mapping them).
+    state.counters["menu_MB"] = f.menu;
+    state.counters["open_game_MB"] = f.openGame;
+    state.counters["open_all_MB"] = f.openAll;
+    state.counters["open_host_MB"] = f.openHost;
+    state.counters["open_web_MB"] = f.openWeb;
+    state.counters["open_network_MB"] = f.openNetwork;
+    state.counters["closed_MB"] = f.closed;
+    state.counters["after20_all_MB"] = f.after20All;
     // Proportional: shared pages split between the processes mapping them.
-    state.counters["menu_pss_MB"] = figures[8];
-    state.counters["open_all_pss_MB"] = figures[9];
-    state.counters["after20_all_pss_MB"] = figures[10];
-    state.counters["menu_anon_MB"] = figures[5];
-    state.counters["closed_anon_MB"] = figures[6];
-    state.counters["after20_anon_MB"] = figures[7];
+    state.counters["menu_pss_MB"] = f.menuPss;
+    state.counters["open_all_pss_MB"] = f.openAllPss;
+    state.counters["after20_all_pss_MB"] = f.after20AllPss;
+    // This process's own pages alone (the libraries' pages count for every process mapping them).
+    state.counters["menu_anon_MB"] = f.menuAnon;
+    state.counters["closed_anon_MB"] = f.closedAnon;
+    state.counters["after20_anon_MB"] = f.after20Anon;
+    state.counters["first_open_frame_ms"] = f.firstOpenMs;
+    state.counters["first_open_frame_cpu_ms"] = f.firstOpenCpuMs;
+    state.counters["later_open_frame_ms"] = f.laterOpenMs;
+    state.counters["later_open_frame_cpu_ms"] = f.laterOpenCpuMs;
     Director::destroyInstance();
 }
 
