@@ -299,6 +299,8 @@ void GtkWebViews::install(EmbedTarget target) {
 
 void GtkWebViews::uninstall() {
     setWebViewBackendFactory(nullptr);
+    // What the target's callbacks reach may go with it: live pages hide, keys go nowhere.
+    state().target = EmbedTarget{};
 }
 
 void GtkWebViews::pump() {

@@ -615,3 +615,30 @@ TEST_F(GtkWebViewTest, TheGamesWindowGoingFirstLeavesTheHostToEndCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the target's callbacks reach (the desktop runner) goes when it uninstalls: a page
+// still open then never calls them again, and hides.
+TEST_F(GtkWebViewTest, APageOpenWhenTheTargetGoesNeverCallsItAgain) {
+    int placed = 0;
+    platform::EmbedTarget counted = target;
+    counted.toWindow = [&placed](const Rect& d, Rect& w) {
+        ++placed;
+        w = Rect(d.origin.x, static_cast<float>(kWindowH) - d.origin.y - d.size.height, d.size.width, d.size.height);
+        return true;
+    };
+    platform::GtkWebViews::install(counted);
+    makeView();
+    view->loadURL(server.url("/b"));
+    ASSERT_TRUE(runUntil([&] { return has("finish /b"); }));
+    XWindowAttributes a;
+    ASSERT_TRUE(runUntil([&] { return childWindow(a) && a.map_state == IsViewable; }));
+    ASSERT_GT(placed, 0);
+    platform::GtkWebViews::uninstall();
+    const int before = placed;
+    EXPECT_TRUE(runUntil([&] { return childWindow(a) && a.map_state == IsUnmapped; }));
+    EXPECT_EQ(placed, before);
+}
+
+}  // namespace
