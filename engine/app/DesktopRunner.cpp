@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,8 @@ namespace {
 
 // A frame longer than this was a stall (a dragged window, a debugger): not game time.
 constexpr float kLongestFrame = 0.1f;
+// How long the end of a run waits for the pages still open to leave the window.
+constexpr std::chrono::milliseconds kPagesEndPatience{1000};
 
 bool isBackKey(SDL_Keycode key) { return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK; }
 
@@ -84,7 +87,12 @@ DesktopRunner::DesktopRunner(DesktopOptions options) : _options(std::move(option
 }
 
 DesktopRunner::~DesktopRunner() {
-    if (_embedsPages) GtkWebViews::uninstall();
+    if (_embedsPages) {
+        GtkWebViews::uninstall();
+        // A page still open leaves the window before it goes (the host takes some tens of
+        // milliseconds); one that takes longer goes with the window.
+        GtkWebViews::endPages(kPagesEndPatience);
+    }
     if (_mixerInstalled) {
         _mixer = nullptr;
         AudioEngine::end();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -172,11 +173,12 @@ public:
         }
     }
 
-    // The host ended with this page open: the page it was loading or showing failed.
-    void lost() {
+    // The host ended with this page open: the page it was loading or showing failed
+    // (and is said to have, unless the run is ending).
+    void lost(bool say = true) {
         _host = nullptr;
         _canGoBack = false;
-        if (!_address.empty()) state().failLater.emplace_back(_id, _address);
+        if (say && !_address.empty()) state().failLater.emplace_back(_id, _address);
     }
     void failed(const std::string& url) { _client.backendDidFailLoading(url); }
 
@@ -339,6 +341,28 @@ void GtkWebViews::pump() {
             // (Each may close views, this one or others.)
             if (auto view = s.views.find(id); view != s.views.end()) view->second->failed(url);
         }
+    }
+}
+
+void GtkWebViews::endPages(std::chrono::milliseconds patience) {
+    State& s = state();
+    if (s.live) {
+        const auto views = s.live->views;
+        s.live->views.clear();
+        // Nothing more is said of these pages: the run is ending.
+        for (auto& [id, view] : views) view->lost(false);
+        retire(std::move(s.live));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        s.ending.erase(std::remove_if(s.ending.begin(), s.ending.end(),
+                                      [](const std::unique_ptr<Host>& host) {
+                                          host->process->receive([](Message&) {});
+                                          return host->process->exited();
+                                      }),
+                       s.ending.end());
+        if (s.ending.empty() || std::chrono::steady_clock::now() >= deadline) return;
+        usleep(2000);
     }
 }
 

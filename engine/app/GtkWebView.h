@@ -14,6 +14,7 @@
 // every callback comes from there. Where the web engine is missing, the host cannot
 // start, or GTK cannot reach an X11 display, the WebView reports its loads as failed.
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -46,6 +47,10 @@ public:
     static void uninstall();
     // Once a frame: what the web host said, acted on, and what the game has for it, sent.
     static void pump();
+    // Before the window goes, at the end of a run: every page's host is told to end and
+    // waited for, up to `patience`, so the pages leave the window while it is there. Pages
+    // still open show nothing more and hear nothing more.
+    static void endPages(std::chrono::milliseconds patience);
     // The last web host to start has started GTK and is usable.
     static bool started();
     // A web host is running (a page is open, or has only just gone).

@@ -143,7 +143,9 @@ protected:
         if (view) view->removeFromParent();
         Director::destroyInstance();
         platform::GtkWebViews::pump();
+        // As the desktop runner ends: the pages leave the window before it goes.
         platform::GtkWebViews::uninstall();
+        platform::GtkWebViews::endPages(std::chrono::seconds(30));
         platform::UrlOpener::setLauncher(nullptr);
         pass.reset();
         sdlRenderer.reset();
@@ -639,6 +641,44 @@ TEST_F(GtkWebViewTest, APageOpenWhenTheTargetGoesNeverCallsItAgain) {
     const int before = placed;
     EXPECT_TRUE(runUntil([&] { return childWindow(a) && a.map_state == IsUnmapped; }));
     EXPECT_EQ(placed, before);
+}
+
+}  // namespace
+
+namespace {
+
+// As the desktop runner ends a run with a page open: the pages are ended before the
+// window goes, so nothing of them is left for the window's end to tear down.
+TEST_F(GtkWebViewTest, PagesEndedBeforeTheWindowLeaveItQuietly) {
+    server.serve("/page", page("page"), 200, "text/html");
+    makeView();
+    view->loadURL(server.url("/page"));
+    ASSERT_TRUE(runUntil([&] { return has("finish /page"); }));
+    log::startCapture();
+    log::clearCaptured();
+    platform::GtkWebViews::uninstall();
+    platform::GtkWebViews::endPages(std::chrono::seconds(30));
+    EXPECT_FALSE(platform::GtkWebViews::running());
+    EXPECT_TRUE(webProcesses().empty());
+    XWindowAttributes a;
+    EXPECT_FALSE(childWindow(a));  // gone before the game's window
+    pass.reset();
+    sdlRenderer.reset();
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    for (int i = 0; i < 30; ++i) {
+        Director::getInstance()->mainLoop(1.f / 60.f);
+        platform::GtkWebViews::pump();
+    }
+    std::vector<std::string> said;
+    for (const auto& e : log::captured())
+        if (e.text.find("web") != std::string::npos) said.push_back(e.text);
+    log::stopCapture();
+    EXPECT_TRUE(said.empty()) << ::testing::PrintToString(said);
+    // The page's node hears nothing more.
+    EXPECT_EQ(events, (std::vector<std::string>{"start /page", "finish /page"}));
 }
 
 }  // namespace
