@@ -277,6 +277,37 @@ protected:
         events.clear();
     }
 
+    // A page shown at /page.
+    void showPage() {
+        server.serve("/page", page("page"), 200, "text/html");
+        makeView();
+        view->loadURL(server.url("/page"));
+        ASSERT_TRUE(runUntil([&] { return has("finish /page"); }));
+    }
+    // The game's window goes, as at the end of a run; its frames go on without drawing.
+    void closeGameWindow() {
+        pass.reset();
+        sdlRenderer.reset();
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+    void framesWithoutWindow(int n) {
+        for (int i = 0; i < n; ++i) {
+            Director::getInstance()->mainLoop(1.f / 60.f);
+            platform::GtkWebViews::pump();
+            SDL_Delay(2);
+        }
+    }
+    // The lines logged since the capture began that hold `text`.
+    static std::vector<std::string> loggedWith(const std::string& text) {
+        std::vector<std::string> lines;
+        for (const auto& e : log::captured())
+            if (e.text.find(text) != std::string::npos) lines.push_back(e.text);
+        return lines;
+    }
+
     // The page's X window: the one child of the game's window.
     bool childWindow(XWindowAttributes& attributes) {
         Window root, parent, *children = nullptr;
@@ -527,10 +558,7 @@ TEST_F(GtkWebViewTest, ClosingThePageEndsTheWebEngineAndTwentyPagesLeaveNoMemory
 TEST_F(GtkWebViewTest, AWebHostThatDiesFailsItsPageOnceAndTheNextPageStartsAnother) {
     log::startCapture();
     log::clearCaptured();
-    server.serve("/page", page("page"), 200, "text/html");
-    makeView();
-    view->loadURL(server.url("/page"));
-    ASSERT_TRUE(runUntil([&] { return has("finish /page"); }));
+    showPage();
     const pid_t host = webHost();
     ASSERT_GT(host, 0);
     kill(host, SIGKILL);
@@ -538,8 +566,7 @@ TEST_F(GtkWebViewTest, AWebHostThatDiesFailsItsPageOnceAndTheNextPageStartsAnoth
     // Nothing of it is left, and nothing more is said of the page.
     ASSERT_TRUE(runUntil([&] { return !platform::GtkWebViews::running() && webProcesses().empty(); }));
     EXPECT_EQ(events, (std::vector<std::string>{"start /page", "finish /page", "fail /page"}));
-    bool said = false;
-    for (const auto& e : log::captured()) said = said || e.text.find("web host ended with a page open") != std::string::npos;
+    const bool said = !loggedWith("web host ended with a page open").empty();
     log::stopCapture();
     EXPECT_TRUE(said);
     // Its node fails what it is asked to load now; a page made afterwards has a host again.
@@ -578,47 +605,23 @@ TEST_F(GtkWebViewTest, WhereTheHostFindsNoDisplayThePagesFailAndNoMoreAreMade) {
     ASSERT_TRUE(runUntil([&] { return !platform::GtkWebViews::running() && webProcesses().empty(); }));
 }
 
-}  // namespace
-
-namespace {
-
 // The game's window may go before its pages do (the window closed, the game ending): the
 // page's window goes with it (GTK has its say about that), and the host still ends by
 // itself, cleanly, when the page is closed.
 TEST_F(GtkWebViewTest, TheGamesWindowGoingFirstLeavesTheHostToEndCleanly) {
-    server.serve("/page", page("page"), 200, "text/html");
-    makeView();
-    view->loadURL(server.url("/page"));
-    ASSERT_TRUE(runUntil([&] { return has("finish /page"); }));
+    showPage();
     log::startCapture();
     log::clearCaptured();
-    pass.reset();
-    sdlRenderer.reset();
-    SDL_DestroyRenderer(renderer);
-    renderer = nullptr;
-    SDL_DestroyWindow(window);
-    window = nullptr;
-    auto frames = [](int n) {
-        for (int i = 0; i < n; ++i) {
-            Director::getInstance()->mainLoop(1.f / 60.f);
-            platform::GtkWebViews::pump();
-            SDL_Delay(2);
-        }
-    };
-    frames(30);
+    closeGameWindow();
+    framesWithoutWindow(30);
     view->removeFromParent();
     view = nullptr;
-    EXPECT_TRUE(testsupport::waitFor([&] { return !platform::GtkWebViews::running(); }, [&] { frames(1); }));
-    std::vector<std::string> said;
-    for (const auto& e : log::captured())
-        if (e.text.find("web host ended") != std::string::npos) said.push_back(e.text);
+    EXPECT_TRUE(testsupport::waitFor([&] { return !platform::GtkWebViews::running(); },
+                                     [&] { framesWithoutWindow(1); }));
+    const auto said = loggedWith("web host ended");
     log::stopCapture();
     EXPECT_TRUE(said.empty()) << ::testing::PrintToString(said);
 }
-
-}  // namespace
-
-namespace {
 
 // What the target's callbacks reach (the desktop runner) goes when it uninstalls: a page
 // still open then never calls them again, and hides.
@@ -643,17 +646,10 @@ TEST_F(GtkWebViewTest, APageOpenWhenTheTargetGoesNeverCallsItAgain) {
     EXPECT_EQ(placed, before);
 }
 
-}  // namespace
-
-namespace {
-
 // As the desktop runner ends a run with a page open: the pages are ended before the
 // window goes, so nothing of them is left for the window's end to tear down.
 TEST_F(GtkWebViewTest, PagesEndedBeforeTheWindowLeaveItQuietly) {
-    server.serve("/page", page("page"), 200, "text/html");
-    makeView();
-    view->loadURL(server.url("/page"));
-    ASSERT_TRUE(runUntil([&] { return has("finish /page"); }));
+    showPage();
     log::startCapture();
     log::clearCaptured();
     platform::GtkWebViews::uninstall();
@@ -662,19 +658,9 @@ TEST_F(GtkWebViewTest, PagesEndedBeforeTheWindowLeaveItQuietly) {
     EXPECT_TRUE(webProcesses().empty());
     XWindowAttributes a;
     EXPECT_FALSE(childWindow(a));  // gone before the game's window
-    pass.reset();
-    sdlRenderer.reset();
-    SDL_DestroyRenderer(renderer);
-    renderer = nullptr;
-    SDL_DestroyWindow(window);
-    window = nullptr;
-    for (int i = 0; i < 30; ++i) {
-        Director::getInstance()->mainLoop(1.f / 60.f);
-        platform::GtkWebViews::pump();
-    }
-    std::vector<std::string> said;
-    for (const auto& e : log::captured())
-        if (e.text.find("web") != std::string::npos) said.push_back(e.text);
+    closeGameWindow();
+    framesWithoutWindow(30);
+    const auto said = loggedWith("web");
     log::stopCapture();
     EXPECT_TRUE(said.empty()) << ::testing::PrintToString(said);
     // The page's node hears nothing more.
