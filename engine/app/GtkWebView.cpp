@@ -34,8 +34,7 @@ class HostBackend;
 struct Host {
     std::unique_ptr<WebHostProcess> process;
     std::map<std::uint32_t, HostBackend*> views;
-    bool ready = false;
-    bool sandboxed = false;
+    bool sandboxed = false;  // as it said when it was ready
     bool unusable = false;  // it said its web engine could not start
 };
 
@@ -175,14 +174,12 @@ public:
 
     // The host ended with this page open: the page it was loading or showing failed
     // (and is said to have, unless the run is ending).
-    void lost(bool say = true) {
+    void lost(bool say) {
         _host = nullptr;
         _canGoBack = false;
         if (say && !_address.empty()) state().failLater.emplace_back(_id, _address);
     }
     void failed(const std::string& url) { _client.backendDidFailLoading(url); }
-
-    std::uint32_t id() const { return _id; }
 
 private:
     Client& _client;
@@ -241,7 +238,6 @@ void hearHost(Host& host, const Message& m) {
     State& s = state();
     switch (m.kind) {
         case Kind::Ready:
-            host.ready = true;
             host.sandboxed = m.sandboxed;
             host.unusable = !m.flag;
             s.started = m.flag;
@@ -283,6 +279,34 @@ bool listen(Host& host) {
     });
 }
 
+// The live host has gone, or must: its pages lose their pages (and are said to have
+// failed, when `say`), and it is retired.
+void loseLiveHost(bool say) {
+    std::unique_ptr<Host> gone = std::move(state().live);
+    const auto views = gone->views;
+    gone->views.clear();
+    for (auto& [id, view] : views) view->lost(say);
+    retire(std::move(gone));
+}
+
+// Hosts told to end: what they still say is heard, and those that have ended are reaped.
+// True when one was.
+bool reapEndedHosts() {
+    State& s = state();
+    std::vector<Host*> ending;
+    for (auto& host : s.ending) ending.push_back(host.get());
+    for (Host* host : ending) listen(*host);
+    const auto before = s.ending.size();
+    s.ending.erase(std::remove_if(s.ending.begin(), s.ending.end(),
+                                  [](const std::unique_ptr<Host>& host) {
+                                      if (!host->process->exited()) return false;
+                                      describeEnd(*host->process);
+                                      return true;
+                                  }),
+                   s.ending.end());
+    return s.ending.size() < before;
+}
+
 }  // namespace
 
 bool GtkWebViews::compiledIn() { return hostProgram() != nullptr; }
@@ -310,30 +334,15 @@ void GtkWebViews::pump() {
     // (What a host says may close pages, and so retire it, or open one, and so start one.)
     Host* live = s.live.get();
     if (live && !listen(*live) && s.live.get() == live) {
-        // It ended with pages open: each of them loses its page.
-        std::unique_ptr<Host> gone = std::move(s.live);
-        const auto views = gone->views;
-        gone->views.clear();
-        if (views.size() == 1)
+        const std::size_t pages = live->views.size();
+        if (pages == 1)
             log::engine("web view: the web host ended with a page open");
         else
-            log::engine("web view: the web host ended with %zu pages open", views.size());
-        for (auto& [id, view] : views) view->lost();
-        retire(std::move(gone));
+            log::engine("web view: the web host ended with %zu pages open", pages);
+        loseLiveHost(true);
     }
-    std::vector<Host*> ending;
-    for (auto& host : s.ending) ending.push_back(host.get());
-    for (Host* host : ending) listen(*host);
-    const auto before = s.ending.size();
-    s.ending.erase(std::remove_if(s.ending.begin(), s.ending.end(),
-                                  [](const std::unique_ptr<Host>& host) {
-                                      if (!host->process->exited()) return false;
-                                      describeEnd(*host->process);
-                                      return true;
-                                  }),
-                   s.ending.end());
     // A host is gone: so is the memory the game kept for speaking to it.
-    if (s.ending.size() < before && !s.live) releaseFreeHeapPages();
+    if (reapEndedHosts() && !s.live) releaseFreeHeapPages();
     if (!s.failLater.empty()) {
         auto fails = std::move(s.failLater);
         s.failLater.clear();
@@ -346,24 +355,10 @@ void GtkWebViews::pump() {
 
 void GtkWebViews::endPages(std::chrono::milliseconds patience) {
     State& s = state();
-    if (s.live) {
-        const auto views = s.live->views;
-        s.live->views.clear();
-        // Nothing more is said of these pages: the run is ending.
-        for (auto& [id, view] : views) view->lost(false);
-        retire(std::move(s.live));
-    }
+    // Nothing more is said of these pages: the run is ending.
+    if (s.live) loseLiveHost(false);
     const auto deadline = std::chrono::steady_clock::now() + patience;
-    for (;;) {
-        s.ending.erase(std::remove_if(s.ending.begin(), s.ending.end(),
-                                      [](const std::unique_ptr<Host>& host) {
-                                          host->process->receive([](Message&) {});
-                                          return host->process->exited();
-                                      }),
-                       s.ending.end());
-        if (s.ending.empty() || std::chrono::steady_clock::now() >= deadline) return;
-        usleep(2000);
-    }
+    while (reapEndedHosts(), !s.ending.empty() && std::chrono::steady_clock::now() < deadline) usleep(2000);
 }
 
 bool GtkWebViews::started() { return state().started; }
@@ -372,7 +367,7 @@ bool GtkWebViews::running() { return state().live || !state().ending.empty(); }
 
 bool GtkWebViews::sandboxed() {
     const State& s = state();
-    return s.live && s.live->ready && s.live->sandboxed;
+    return s.live && s.live->sandboxed;
 }
 
 }  // namespace engine::platform

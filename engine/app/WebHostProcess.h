@@ -37,12 +37,10 @@ public:
     // Told to end: the socket's sending side closes once what is queued has gone, and
     // `grace` after now the process is killed if it has not ended.
     void end(std::chrono::milliseconds grace);
-    bool ending() const { return _ending; }
     // The process has ended (looked at without waiting, and reaped then).
     bool exited();
     // How it ended, as waitpid says; meaningful once exited().
     int waitStatus() const { return _status; }
-    pid_t pid() const { return _pid; }
 
 private:
     WebHostProcess(pid_t pid, int fd) : _pid(pid), _fd(fd) {}

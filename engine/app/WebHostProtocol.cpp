@@ -1,7 +1,5 @@
 #include "app/WebHostProtocol.h"
 
-#include <cstring>
-
 namespace engine::platform::webhost {
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "support/FixturePack.h"
+#include "support/LogCapture.h"
 
 #include <fstream>
 #include <sstream>
@@ -17,16 +18,7 @@ namespace {
 
 class LogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        log::setEchoToStderr(false);
-        log::clearCaptured();
-        log::startCapture();
-    }
-    void TearDown() override {
-        log::stopCapture();
-        log::clearCaptured();
-        log::setEchoToStderr(true);
-    }
+    testsupport::LogCapture capture;
 };
 
 TEST_F(LogTest, PlatformLineCarriesThePriorityLetter) {

@@ -15,6 +15,7 @@
 #include "base/Log.h"
 #include "sprites/Texture2D.h"
 #include "support/FixturePack.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 
@@ -30,16 +31,7 @@ std::string reasonOf(const std::string& line) {
 
 class Texture2DDecode : public ::testing::Test {
 protected:
-    void SetUp() override {
-        log::setEchoToStderr(false);
-        log::clearCaptured();
-        log::startCapture();
-    }
-    void TearDown() override {
-        log::stopCapture();
-        log::clearCaptured();
-        log::setEchoToStderr(true);
-    }
+    testsupport::LogCapture capture;
     // A good PNG cut to `keep` of its bytes (its header and size stay readable).
     std::string truncatedPng(double keep) {
         const std::string path = dir.path + "cut.png";

@@ -25,12 +25,12 @@
 #include "app/GLView.h"
 #include "app/GtkWebView.h"
 #include "app/MessageBox.h"
-#include "base/Log.h"
 #include "base/UrlOpener.h"
 #include "render/RenderPass.h"
 #include "render/SdlRenderer.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
+#include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
 #include "support/ProcessTree.h"
 #include "support/WaitFor.h"
@@ -300,14 +300,6 @@ protected:
             SDL_Delay(2);
         }
     }
-    // The lines logged since the capture began that hold `text`.
-    static std::vector<std::string> loggedWith(const std::string& text) {
-        std::vector<std::string> lines;
-        for (const auto& e : log::captured())
-            if (e.text.find(text) != std::string::npos) lines.push_back(e.text);
-        return lines;
-    }
-
     // The page's X window: the one child of the game's window.
     bool childWindow(XWindowAttributes& attributes) {
         Window root, parent, *children = nullptr;
@@ -556,8 +548,7 @@ TEST_F(GtkWebViewTest, ClosingThePageEndsTheWebEngineAndTwentyPagesLeaveNoMemory
 }
 
 TEST_F(GtkWebViewTest, AWebHostThatDiesFailsItsPageOnceAndTheNextPageStartsAnother) {
-    log::startCapture();
-    log::clearCaptured();
+    testsupport::LogCapture capture;
     showPage();
     const pid_t host = webHost();
     ASSERT_GT(host, 0);
@@ -566,9 +557,7 @@ TEST_F(GtkWebViewTest, AWebHostThatDiesFailsItsPageOnceAndTheNextPageStartsAnoth
     // Nothing of it is left, and nothing more is said of the page.
     ASSERT_TRUE(runUntil([&] { return !platform::GtkWebViews::running() && webProcesses().empty(); }));
     EXPECT_EQ(events, (std::vector<std::string>{"start /page", "finish /page", "fail /page"}));
-    const bool said = !loggedWith("web host ended with a page open").empty();
-    log::stopCapture();
-    EXPECT_TRUE(said);
+    EXPECT_FALSE(capture.linesWith("web host ended with a page open").empty());
     // Its node fails what it is asked to load now; a page made afterwards has a host again.
     events.clear();
     view->loadURL(server.url("/page"));
@@ -610,16 +599,14 @@ TEST_F(GtkWebViewTest, WhereTheHostFindsNoDisplayThePagesFailAndNoMoreAreMade) {
 // itself, cleanly, when the page is closed.
 TEST_F(GtkWebViewTest, TheGamesWindowGoingFirstLeavesTheHostToEndCleanly) {
     showPage();
-    log::startCapture();
-    log::clearCaptured();
+    testsupport::LogCapture capture;
     closeGameWindow();
     framesWithoutWindow(30);
     view->removeFromParent();
     view = nullptr;
     EXPECT_TRUE(testsupport::waitFor([&] { return !platform::GtkWebViews::running(); },
                                      [&] { framesWithoutWindow(1); }));
-    const auto said = loggedWith("web host ended");
-    log::stopCapture();
+    const auto said = capture.linesWith("web host ended");
     EXPECT_TRUE(said.empty()) << ::testing::PrintToString(said);
 }
 
@@ -650,8 +637,7 @@ TEST_F(GtkWebViewTest, APageOpenWhenTheTargetGoesNeverCallsItAgain) {
 // window goes, so nothing of them is left for the window's end to tear down.
 TEST_F(GtkWebViewTest, PagesEndedBeforeTheWindowLeaveItQuietly) {
     showPage();
-    log::startCapture();
-    log::clearCaptured();
+    testsupport::LogCapture capture;
     platform::GtkWebViews::uninstall();
     platform::GtkWebViews::endPages(std::chrono::seconds(30));
     EXPECT_FALSE(platform::GtkWebViews::running());
@@ -660,8 +646,7 @@ TEST_F(GtkWebViewTest, PagesEndedBeforeTheWindowLeaveItQuietly) {
     EXPECT_FALSE(childWindow(a));  // gone before the game's window
     closeGameWindow();
     framesWithoutWindow(30);
-    const auto said = loggedWith("web");
-    log::stopCapture();
+    const auto said = capture.linesWith("web");
     EXPECT_TRUE(said.empty()) << ::testing::PrintToString(said);
     // The page's node hears nothing more.
     EXPECT_EQ(events, (std::vector<std::string>{"start /page", "finish /page"}));
